@@ -1,0 +1,40 @@
+#pragma once
+// The game's sound synthesizer: every cue, loop and music piece is made here from code,
+// headless and with the standard library only. Output is deterministic: the same id gives
+// the same samples on every run and platform.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace halvo {
+
+// 16-bit PCM, interleaved when stereo.
+struct Pcm {
+    int sampleRate = 44100;
+    int channels = 2;
+    std::vector<int16_t> samples;
+    double seconds() const;  // samples.size() / channels / sampleRate
+};
+
+// Every sound id the game plays (cues and loops), without the music pieces.
+const std::vector<std::string>& cueSoundIds();
+
+// The music pieces: "menu1" and "game1".
+const std::vector<std::string>& musicIds();
+
+// True for the ids meant to be played looped (the stage loops and the music); their last
+// sample joins their first without a click.
+bool isLoopSound(std::string_view id);
+
+// Makes the sound for an id. Returns false (and leaves out empty) for an unknown id.
+bool synthesizeSound(std::string_view id, Pcm& out);
+
+// Writes a canonical 44-byte-header RIFF/WAVE 16-bit PCM file. Returns false on any I/O failure.
+bool writeWav(const Pcm& pcm, const std::string& path);
+
+// The same bytes in memory (SDL_mixer will load cues from this with SDL_RWFromConstMem).
+std::vector<uint8_t> encodeWav(const Pcm& pcm);
+
+}  // namespace halvo

@@ -1,0 +1,153 @@
+#pragma once
+// Small DSP toolkit shared by the cue and music synthesizers. Everything here is plain
+// IEEE arithmetic (no libm transcendental calls, no library distributions), so a sound
+// comes out bit-identical on every compiler and platform built with -ffp-contract=off.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "assets/sound_synth.h"
+
+namespace halvo::synth {
+
+constexpr int kSampleRate = 44100;
+constexpr double kDt = 1.0 / kSampleRate;
+constexpr double kTwoPi = 6.283185307179586;
+
+// splitmix64: tiny, fast and identical everywhere.
+class Rng {
+public:
+    explicit Rng(uint64_t seed) : state_(seed) {}
+    uint64_t next() {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // Uniform in [-1, 1).
+    float bipolar() {
+        return float(int32_t(uint32_t(next() >> 40)) - (1 << 23)) * (1.0f / float(1 << 23));
+    }
+    // Uniform in [0, 1).
+    double unit() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
+    double range(double lo, double hi) { return lo + (hi - lo) * unit(); }
+
+private:
+    uint64_t state_;
+};
+
+// sin(2*pi*turns), accurate to ~1e-11; used for tables and filter design.
+double sinTurns(double turns);
+inline double cosTurns(double turns) { return sinTurns(turns + 0.25); }
+// 2^x to ~1e-10 relative.
+double exp2d(double x);
+inline double expd(double x) { return exp2d(x * 1.4426950408889634); }
+inline double midiToHz(double midi) { return 440.0 * exp2d((midi - 69.0) * (1.0 / 12.0)); }
+inline double dbToGain(double db) { return exp2d(db * (3.321928094887362 / 20.0)); }
+// Per-sample multiplier of an exponential decay with time constant tau seconds.
+inline double decayPerSample(double tau) { return expd(-kDt / tau); }
+// Frequency ratio of a small pitch offset in semitones (|st| <= ~2), cheap enough per sample.
+inline double smallBend(double st) {
+    const double x = st * (0.6931471805599453 / 12.0);
+    return 1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6.0)));
+}
+// Fractional part, also for negative values.
+inline double wrap01(double x) {
+    double f = x - double(int64_t(x));
+    return f < 0.0 ? f + 1.0 : f;
+}
+
+// A smooth saturator (Pade tanh), exactly +-1 beyond +-3.
+inline float softClip(float x) {
+    if (x > 3.0f) return 1.0f;
+    if (x < -3.0f) return -1.0f;
+    const float x2 = x * x;
+    return x * (27.0f + x2) / (27.0f + 9.0f * x2);
+}
+
+// Band-limited single-cycle waveforms, read with linear interpolation.
+enum class Wave { Sine, Triangle, SoftSaw, BassSaw, SoftSquare, Hollow, Count };
+struct Wavetable {
+    static constexpr int kSize = 2048;
+    float v[kSize + 1];
+};
+const Wavetable& wavetable(Wave wave);
+inline float readTable(const Wavetable& t, double phase) {
+    const double p = phase * Wavetable::kSize;
+    const int i = int(p);
+    const float f = float(p - i);
+    return t.v[i] + f * (t.v[i + 1] - t.v[i]);
+}
+
+// Phase accumulator over a wavetable; phase is in turns, [0, 1).
+struct Osc {
+    explicit Osc(Wave wave, double startPhase = 0.0) : table(&wavetable(wave)), phase(startPhase) {}
+    float next(double inc) {
+        const float v = readTable(*table, phase);
+        phase += inc;
+        if (phase >= 1.0) phase -= 1.0;
+        return v;
+    }
+    // Reads at phase + offset (phase modulation) and then advances.
+    float nextPm(double inc, double offset) {
+        const float v = readTable(*table, wrap01(phase + offset));
+        phase += inc;
+        if (phase >= 1.0) phase -= 1.0;
+        return v;
+    }
+    const Wavetable* table;
+    double phase;
+};
+
+// One-pole smoother: low-pass out of lp(), the complementary high-pass out of hp().
+struct OnePole {
+    OnePole() = default;
+    explicit OnePole(double hz) { setCutoff(hz); }
+    void setCutoff(double hz) { a = float(1.0 - expd(-kTwoPi * hz * kDt)); }
+    float lp(float x) {
+        z += a * (x - z);
+        return z;
+    }
+    float hp(float x) { return x - lp(x); }
+    float a = 1.0f;
+    float z = 0.0f;
+};
+
+// Trapezoidal state-variable filter: stable under fast cutoff sweeps.
+struct Svf {
+    Svf() = default;
+    Svf(double hz, double q) { set(hz, q); }
+    void set(double hz, double q);
+    void tick(double x) {
+        const double v3 = x - ic2;
+        const double v1 = a1 * ic1 + a2 * v3;
+        const double v2 = ic2 + a2 * ic1 + a3 * v3;
+        ic1 = 2.0 * v1 - ic1;
+        ic2 = 2.0 * v2 - ic2;
+        low = v2;
+        band = v1;
+        high = x - k * v1 - v2;
+    }
+    double a1 = 0, a2 = 0, a3 = 0, k = 1;
+    double ic1 = 0, ic2 = 0;
+    double low = 0, band = 0, high = 0;
+};
+
+// Piecewise-linear curve through (time, value) points; flat outside them.
+double curveAt(double t, std::initializer_list<std::pair<double, double>> points);
+// Smooth 0..1..0 window (raised cosine) over [start, start + length].
+double bump(double t, double start, double length);
+
+inline std::size_t secondsToSamples(double s) { return std::size_t(s * kSampleRate + 0.5); }
+
+// One-shot finishing: removes DC with a gentle high-pass and ramps both ends to silence.
+void finishOneShot(std::vector<float>& mono, double fadeIn, double fadeOut);
+// Loop finishing: removes each channel's mean, which keeps the loop seamless.
+void finishLoop(std::vector<float>& interleaved, int channels);
+// Scales to a -1 dBFS peak and quantises to 16-bit.
+void toPcm(const std::vector<float>& interleaved, int channels, Pcm& out);
+
+}  // namespace halvo::synth

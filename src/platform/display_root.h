@@ -1,0 +1,35 @@
+#pragma once
+// The root of the display tree, and the application-wide notices that reach it.
+
+#include "platform/events.h"
+#include "platform/node.h"
+#include "platform/signal.h"
+
+namespace halvo {
+
+class DisplayRoot : public Node {
+public:
+    // Window size in pixels.
+    int windowWidth = 1024, windowHeight = 912;
+
+    Signal<KeyEvent&> keyDown;
+    Signal<KeyEvent&> keyUp;
+    Signal<const TouchEvent&> touchBegin, touchMove, touchEnd;
+    Signal<int, int> resized;  // width, height in pixels
+    Signal<> activated, deactivated;
+    Signal<> frameTick;  // 30 times per second
+
+    // Dispatches a key press to every listener until one stops it.
+    void dispatchKeyDown(KeyEvent& e) {
+        keyDown.emitUntil([&] { return e.propagationStopped; }, e);
+    }
+    void dispatchKeyUp(KeyEvent& e) {
+        keyUp.emitUntil([&] { return e.propagationStopped; }, e);
+    }
+    void dispatchResize(int w, int h) {
+        windowWidth = w, windowHeight = h;
+        resized.emit(w, h);
+    }
+};
+
+}  // namespace halvo

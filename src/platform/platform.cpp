@@ -1,0 +1,23 @@
+#include "platform/platform.h"
+
+#include <iostream>
+
+namespace halvo {
+
+Platform::Platform() : Platform(std::make_unique<RecordingAudio>()) {}
+
+Platform::Platform(std::unique_ptr<AudioBackend> a, uint64_t seed)
+    : random(seed), audio(std::move(a)), debug(&std::cerr) {}
+
+void Platform::runFrame() {
+    clock.tick();
+    root.advanceTree();
+    root.frameTick.emit();
+    releaseDeferred();
+}
+
+void Platform::log(const std::string& line) const {
+    if (debug) *debug << line << '\n' << std::flush;
+}
+
+}  // namespace halvo

@@ -1,0 +1,46 @@
+#pragma once
+// Everything the game needs from its platform, in one place: the display root, game time,
+// randomness, audio, where the local stores live, and the debug console.
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio_backend.h"
+#include "platform/clock.h"
+#include "platform/display_root.h"
+#include "platform/random.h"
+
+namespace halvo {
+
+class Platform {
+public:
+    // A headless platform: recording audio, seed 1, debug lines to standard error.
+    Platform();
+    explicit Platform(std::unique_ptr<AudioBackend> audio, uint64_t seed = 1);
+
+    DisplayRoot root;
+    Clock clock;
+    Random random;
+    std::unique_ptr<AudioBackend> audio;
+    std::string dataDir;  // where the local stores live
+    std::ostream* debug;  // the debug console
+
+    // One frame: timers come due, clips advance, then the frame tick is dispatched.
+    void runFrame();
+
+    // Keeps a node alive until the event being dispatched has finished: a handler may drop
+    // the object it belongs to. The backend calls releaseDeferred after every event.
+    void defer(std::unique_ptr<Node> node) { deferred_.push_back(std::move(node)); }
+    void releaseDeferred() { deferred_.clear(); }
+    std::size_t deferredCount() const { return deferred_.size(); }
+
+    // A line on the debug console.
+    void log(const std::string& line) const;
+
+private:
+    std::vector<std::unique_ptr<Node>> deferred_;
+};
+
+}  // namespace halvo

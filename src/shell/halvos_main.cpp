@@ -1,0 +1,130 @@
+#include "shell/halvos_main.h"
+
+#include <algorithm>
+
+#include "assets/asset_library.h"
+#include "audio/sound_control.h"
+#include "platform/platform.h"
+#include "shell/fallback_stage.h"
+#include "shell/leading_integer.h"
+#include "world/engine.h"
+#include "world/stage_text.h"
+
+namespace halvo {
+
+HalvosMain::HalvosMain(Platform& p) : platform(p) {
+    bgBox = std::make_unique<Clip>(AssetLibrary::timeline("BgBox"));
+    addChild(bgBox.get());
+}
+
+HalvosMain::~HalvosMain() {
+    if (engine_) engine_->destroy();
+}
+
+void HalvosMain::init() {
+    SoundControl::init();
+    deactivateConnection_ = platform.root.deactivated.connect([this] { appDeactivated(); });
+    activateConnection_ = platform.root.activated.connect([this] { appActivated(); });
+    cover = std::make_unique<Clip>(AssetLibrary::timeline("Cover"));
+    addChild(cover.get());
+}
+
+void HalvosMain::stageSelected(int64_t stage, bool editorMode) { runStage(stage, editorMode); }
+
+void HalvosMain::runStage(const std::string& key, bool editorMode) {
+    const std::string* text = nullptr;
+    if (spellsInteger(key)) {
+        auto n = leadingInteger(key);
+        auto it = n ? stages.find(*n) : stages.end();
+        if (it != stages.end() && !it->second.empty()) text = &it->second;
+    }
+    buildEngine(text ? *text : std::string(FALLBACKSTAGE), editorMode, key);
+}
+
+bool HalvosMain::buildEngine(const std::string& stageText, bool editorMode, const std::string& key) {
+    pugi::xml_document doc;
+    std::string error;
+    if (!parseStageText(stageText, doc, error)) {
+        platform.log("stage " + key + ": " + error);
+        return false;
+    }
+    destroyEngine();
+    engine_ = std::make_unique<HalvosEngine>(platform);
+    engine = engine_.get();
+    engine->main = this;
+    addChild(engine);
+    engine->init();
+    if (editorMode) engine->initEditor();
+    engine->setSize({HalvoWrapper::CANVASWIDTH, HalvoWrapper::CANVASHEIGHT});
+    engine->x = 512;
+    engine->y = 480;
+    engine->buildFromXML(doc, key);
+    SoundControl::playMusic("game1");
+    addChild(cover.get());
+    cover->mouseEnabled = cover->mouseChildren = false;
+    engine->startEngine();
+    return true;
+}
+
+void HalvosMain::destroyEngine() {
+    if (!engine_) return;
+    engine_->destroy();
+    removeChild(engine_.get());
+    engine = nullptr;
+    // The engine may be dropped from inside its own handler: free it once that has returned.
+    platform.defer(std::move(engine_));
+}
+
+void HalvosMain::openStages(int64_t n) { progress = std::max(progress, n + 1); }
+
+void HalvosMain::selectScreen(bool menuMusic) {
+    if (showSelectScreen) showSelectScreen();
+    if (menuMusic) SoundControl::playMusic("menu1");
+}
+
+void HalvosMain::stageEnd(bool won, const std::string& key) {
+    destroyEngine();
+    auto n = leadingInteger(key);
+    if (!n) {
+        selectScreen(false);
+        return;
+    }
+    if (won && key != "20") {
+        openStages(*n);
+        runStage(std::min(*n + 1, MAXSTAGENUMBER), false);
+        return;
+    }
+    selectScreen(true);
+}
+
+void HalvosMain::appDeactivated() {
+    if (engine) engine->pause();
+    SoundControl::stopMusic();
+}
+
+void HalvosMain::appActivated() {
+    if (engine) {
+        engine->unpause();
+        SoundControl::playMusic("game1", true);
+    } else {
+        SoundControl::playMusic("menu1", true);
+    }
+}
+
+HalvoWrapper::HalvoWrapper(Platform& platform) {
+    resizeConnection_ = platform.root.resized.connect([this](int w, int h) { resized(w, h); });
+    main = std::make_unique<HalvosMain>(platform);
+    addChild(main.get());
+    main->init();
+}
+
+void HalvoWrapper::resized(int width, int height) {
+    double W = width, H = height;
+    double s = W / CANVASWIDTH;
+    if (s * CANVASHEIGHT > H) s = H / CANVASHEIGHT;
+    main->scaleX = main->scaleY = s;
+    main->x = W / 2 - s * CANVASWIDTH / 2;
+    main->y = H / 2 - s * CANVASHEIGHT / 2;
+}
+
+}  // namespace halvo

@@ -1,0 +1,23 @@
+#pragma once
+// The backdrop of a half: its plain blocks drawn once, at a quarter of their size, into an
+// opaque raster with a dark glow around them, and shown magnified four times without
+// smoothing, so the ground reads as one piece of earth with dark edges.
+
+#include <memory>
+
+#include "platform/node.h"
+
+namespace halvo {
+
+// Rasters are bounded so that a stage from outside cannot make the program allocate without
+// limit: a larger half is drawn as far as this fits (8192 units each way).
+constexpr int MAXBACKDROPPIXELS = 2048;
+constexpr double BACKDROPSCALE = 4;
+constexpr int BACKDROPGLOW = 8;  // raster pixels of blur, each way
+
+// Draws the blocks now in `blockLayer` (layer coordinates). `left` is the half's left edge;
+// the top half's raster ends at y = 0, the bottom half's starts there. Returns none when
+// the half has nothing to draw.
+std::unique_ptr<Raster> makeBackdrop(const Node& blockLayer, double left, bool top);
+
+}  // namespace halvo

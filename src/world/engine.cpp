@@ -1,0 +1,296 @@
+#include "world/engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/sound_control.h"
+#include "platform/platform.h"
+#include "sim/enemy.h"
+#include "sim/player.h"
+#include "sim/player_control.h"
+#include "world/backdrop.h"
+#include "world/stage_text.h"
+
+namespace halvo {
+
+HalvosEngine::HalvosEngine(Platform& p) : platform(p) {}
+
+HalvosEngine::~HalvosEngine() {
+    if (!destroyed_) destroy();
+}
+
+void HalvosEngine::init() {
+    for (auto* layer : {&dirtLayerTop, &dirtLayerBottom, &blockLayerTop, &blockLayerBottom,
+                        &playerLayer, &wireLayerTop, &wireLayerBottom, &carryLayerTop,
+                        &carryLayerBottom, &effectsLayerTop, &effectsLayerBottom}) {
+        *layer = std::make_unique<Layer>();
+        addChild(layer->get());
+    }
+    dirtLayerTop->name = "dirtLayerTop", dirtLayerBottom->name = "dirtLayerBottom";
+    blockLayerTop->name = "blockLayerTop", blockLayerBottom->name = "blockLayerBottom";
+    playerLayer->name = "playerLayer";
+    wireLayerTop->name = "wireLayerTop", wireLayerBottom->name = "wireLayerBottom";
+    carryLayerTop->name = "carryLayerTop", carryLayerBottom->name = "carryLayerBottom";
+    effectsLayerTop->name = "effectsLayerTop", effectsLayerBottom->name = "effectsLayerBottom";
+
+    player = std::make_unique<Player>();
+    player->x = spawnX;
+    player->y = spawnY;
+    playerLayer->addChild(player.get());
+
+    control = std::make_unique<PlayerControl>(platform.root, *this, *player);
+    control->x = -512;
+    control->y = -480;
+    addChild(control.get());
+
+    player->control = control.get();
+    player->engine = this;
+    player->init();
+
+    keyConnection_ = platform.root.keyDown.connect([this](KeyEvent& e) { keyboarded(e); });
+}
+
+void HalvosEngine::initEditor() {
+    editor = true;
+    guideLayer = std::make_unique<Layer>();
+    guideLayer->name = "guideLayer";
+    addChild(guideLayer.get());
+    edwinLayer = std::make_unique<Layer>();
+    edwinLayer->name = "edwinLayer";
+    addChild(edwinLayer.get());
+}
+
+void HalvosEngine::buildFromXML(const pugi::xml_document& doc, const std::string& key) {
+    stageNum = key;
+    if (built) return;
+    built = true;
+    pugi::xml_node root = doc.document_element();
+
+    // The backdrop of each half starts at the leftmost of 0 and its plain blocks' left edges.
+    double leftTop = 0, leftBottom = 0;
+    for (const auto& b : sectionEntries(root, "blocks")) {
+        addBlock(b.x, b.y, b.sx, b.sy);
+        double& left = b.y < 0 ? leftTop : leftBottom;
+        if (std::isfinite(b.x * BLOCKSIZE)) left = std::min(left, b.x * BLOCKSIZE);
+    }
+    if (!editor) {
+        drawBackdrop(false, leftBottom);
+        drawBackdrop(true, leftTop);
+        for (auto& b : blocks) b->gotoAndStop("invis");
+    }
+    for (const auto& b : sectionEntries(root, "tubeblocks")) addBlock(b.x, b.y, b.sx, b.sy, true);
+    for (const auto& b : sectionEntries(root, "doors")) {
+        addBlock(b.x, b.y, b.sx, b.sy, false, static_cast<int>(b.door));
+    }
+    for (const auto& b : sectionEntries(root, "wires")) addWire(b.x, b.y);
+    // Wires powered from the start make no connection cue at the first re-evaluation.
+    for (auto& w : wires) {
+        w->color.redMultiplier = w->color.greenMultiplier = w->color.blueMultiplier = 0;
+        w->color.redOffset = 255, w->color.greenOffset = 169, w->color.blueOffset = 0;
+    }
+    for (const auto& b : sectionEntries(root, "batts")) addBatt(b.x, b.y);
+    for (const auto& b : sectionEntries(root, "switches")) addSwitch(b.x, b.y);
+    for (const auto& b : sectionEntries(root, "lavas")) addBlock(b.x, b.y, b.sx, b.sy, false, 0, true);
+    for (const auto& b : sectionEntries(root, "keys")) addKey(b.x, b.y, static_cast<int>(b.type));
+    for (const auto& b : sectionEntries(root, "tazers")) addTazer(b.x, b.y);
+    for (const auto& b : sectionEntries(root, "bouncies")) addBouncyBlock(b.x, b.y);
+    for (const auto& b : sectionEntries(root, "enemies")) addEnemy(b.x, b.y);
+
+    double gx = 0, gy = 0;
+    gateCell(root, gx, gy);
+    gate = std::make_unique<Gate>();
+    gate->engine = this;
+    gate->x = gx * BLOCKSIZE;
+    gate->y = gy * BLOCKSIZE;
+    gate->scaleX = gate->scaleY = 2;
+    blockLayerTop->addChild(gate.get());
+    gateMoved();
+
+    checkShiftChange();
+    control->init(stageNum);
+    SoundControl::ambientStart();
+}
+
+void HalvosEngine::drawBackdrop(bool top, double left) {
+    Layer& blockLayer = top ? *blockLayerTop : *blockLayerBottom;
+    auto raster = makeBackdrop(blockLayer, left, top);
+    if (!raster) return;
+    (top ? dirtLayerTop : dirtLayerBottom)->addChild(raster.get());
+    (top ? backdropTop : backdropBottom) = std::move(raster);
+}
+
+void HalvosEngine::addBlock(double x, double y, double sx, double sy, bool tube, int door,
+                            bool lava) {
+    auto b = std::make_unique<BuildingBlock>();
+    b->x = BLOCKSIZE * x;
+    b->y = BLOCKSIZE * y;
+    b->scaleX = sx;
+    b->scaleY = sy;
+    b->engine = this;
+    PieceList<BuildingBlock>* list = &blocks;
+    if (lava) {
+        b->lava = true;
+        b->gotoAndStop("lava");
+        list = &lavas;
+    } else if (tube) {
+        b->tube = true;
+        b->gotoAndStop("tube");
+        list = &tubeBlocks;
+    } else if (door != 0) {
+        static const char* looks[] = {"doorElec", "doorKeyRed", "doorKeyBlue", "doorKeyGreen"};
+        if (door >= 1 && door <= 4) b->gotoAndStop(looks[door - 1]);
+        b->door = door;
+        list = &doors;
+    }
+    Layer& layer = blockLayerFor(y);
+    layer.addChild(b.get());
+    b->tubePos = y < 0 ? 1 : -1;
+    b->x -= layer.X;
+    // Blocks that touch an outer edge point their tube out through it.
+    if (b->y == -520) b->tubePos = -1;
+    else if (b->y + BLOCKSIZE * sy == 520) b->tubePos = 1;
+    list->push_back(std::move(b));
+}
+
+template <typename T, typename List>
+T* HalvosEngine::addCellPiece(List& list, Layer& top, Layer& bottom, double x, double y) {
+    auto p = std::make_unique<T>();
+    p->x = BLOCKSIZE * x;
+    p->y = BLOCKSIZE * y;
+    p->engine = this;
+    Layer& layer = y < 0 ? top : bottom;
+    layer.addChild(p.get());
+    p->x -= layer.x;
+    T* raw = p.get();
+    list.push_back(std::move(p));
+    return raw;
+}
+
+void HalvosEngine::addWire(double x, double y) {
+    addCellPiece<Wire>(wires, *wireLayerTop, *wireLayerBottom, x, y);
+}
+
+void HalvosEngine::addSwitch(double x, double y) {
+    addCellPiece<Switch>(switches, *wireLayerTop, *wireLayerBottom, x, y);
+}
+
+namespace {
+void markStart(Carriable* c) {
+    c->startx = c->x;
+    c->starty = c->y;
+}
+}  // namespace
+
+void HalvosEngine::addBatt(double x, double y) {
+    markStart(addCellPiece<Battery>(batts, *carryLayerTop, *carryLayerBottom, x, y));
+}
+
+void HalvosEngine::addKey(double x, double y, int type) {
+    auto k = std::make_unique<Key>();
+    k->type = type;
+    static const char* looks[] = {"keyRed", "keyBlue", "keyGreen"};
+    if (type >= 2 && type <= 4) k->gotoAndStop(looks[type - 2]);
+    k->x = BLOCKSIZE * x;
+    k->y = BLOCKSIZE * y;
+    k->engine = this;
+    Layer& layer = y < 0 ? *carryLayerTop : *carryLayerBottom;
+    layer.addChild(k.get());
+    k->x -= layer.x;
+    markStart(k.get());
+    keys.push_back(std::move(k));
+}
+
+void HalvosEngine::addTazer(double x, double y) {
+    markStart(addCellPiece<Tazer>(tazers, *carryLayerTop, *carryLayerBottom, x, y));
+}
+
+void HalvosEngine::addBouncyBlock(double x, double y) {
+    markStart(addCellPiece<BouncyBlock>(bouncies, *carryLayerTop, *carryLayerBottom, x, y));
+}
+
+namespace {
+// Nearest integer with halves going up: -2.5 gives -2, 2.5 gives 3.
+double roundHalfUp(double v) { return std::floor(v + 0.5); }
+}  // namespace
+
+void HalvosEngine::addEnemy(double x, double y) {
+    auto m = std::make_unique<Enemy>();
+    m->startx = roundHalfUp(x);
+    m->starty = roundHalfUp(y);
+    m->engine = this;
+    playerLayer->addChild(m.get());
+    m->x = m->startx + blockLayerFor(m->starty).x;
+    m->y = m->starty;
+    Enemy* raw = m.get();
+    enemies.push_back(std::move(m));
+    raw->init();
+}
+
+template <typename T>
+void HalvosEngine::removeFrom(PieceList<T>& list, T* piece) {
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == piece; });
+    if (it == list.end()) return;
+    removed_.push_back(std::move(*it));
+    list.erase(it);
+}
+
+void HalvosEngine::removeBlock(BuildingBlock* b) {
+    if (!b) return;
+    if (b->parent()) b->parent()->removeChild(b);
+    for (auto* list : {&blocks, &tubeBlocks, &doors, &lavas}) removeFrom(*list, b);
+    checkShiftChange();
+}
+
+#define HALVO_REMOVE(fn, Type, list)                  \
+    void HalvosEngine::fn(Type* p) {                  \
+        if (!p) return;                               \
+        if (p->parent()) p->parent()->removeChild(p); \
+        removeFrom(list, p);                          \
+        checkShiftChange();                           \
+    }
+HALVO_REMOVE(removeWire, Wire, wires)
+HALVO_REMOVE(removeSwitch, Switch, switches)
+HALVO_REMOVE(removeBatt, Battery, batts)
+HALVO_REMOVE(removeKey, Key, keys)
+HALVO_REMOVE(removeTazer, Tazer, tazers)
+HALVO_REMOVE(removeBouncyBlock, BouncyBlock, bouncies)
+HALVO_REMOVE(removeEnemy, Enemy, enemies)
+#undef HALVO_REMOVE
+
+void HalvosEngine::gateMoved() {
+    if (!gate) return;
+    if (gate->parent()) gate->x += gate->parent()->x;
+    Layer& layer = blockLayerFor(gate->y);
+    layer.addChild(gate.get());
+    gate->x -= layer.X;
+}
+
+void HalvosEngine::lineUpLayers() {
+    for (Layer* l : {dirtLayerTop.get(), wireLayerTop.get(), carryLayerTop.get(), effectsLayerTop.get()}) {
+        l->x = blockLayerTop->x;
+    }
+    for (Layer* l : {dirtLayerBottom.get(), wireLayerBottom.get(), carryLayerBottom.get(),
+                     effectsLayerBottom.get()}) {
+        l->x = blockLayerBottom->x;
+    }
+}
+
+void HalvosEngine::destroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    SoundControl::stopAllSounds();
+    tickConnection_.disconnect();
+    keyConnection_.disconnect();
+    endTimer.reset();
+    if (control) {
+        control->destroy();
+        removeChild(control.get());
+    }
+    for (auto& m : enemies) m->stop();
+    enemies.clear();
+    if (player) player->stop();
+    player.reset();
+    removeChildren();
+}
+
+}  // namespace halvo

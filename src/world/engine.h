@@ -1,0 +1,147 @@
+#pragma once
+// HalvosEngine holds one running stage: the layers of the two halves, the piece lists, the
+// robot, the monsters and the input controller. The shell makes one for each stage started
+// and destroys it when the stage ends.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "platform/clip.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/node.h"
+#include "platform/signal.h"
+#include "world/pieces.h"
+
+namespace halvo {
+
+class HalvosMain;
+class Platform;
+class Player;
+class PlayerControl;
+class Enemy;
+
+// One layer of a half. Layers move only sideways; a block layer also carries the target
+// offset X toward which the sliding step eases it.
+class Layer : public Node {
+public:
+    double X = 0;  // target offset, a whole number of cells
+    bool moving = false;
+};
+
+template <typename T>
+using PieceList = std::vector<std::unique_ptr<T>>;
+
+class HalvosEngine : public Node {
+public:
+    // Tuning of play, in units and frames.
+    static constexpr double GRAVITY = 4;
+    static constexpr double GENRES = 0.9;
+    static constexpr double GROUNDRES = 0.5;
+    static constexpr double WALKSPEED = 6;
+    static constexpr double MAXAIRSPEED = 14;
+    static constexpr double JUMPSPEEDY = 30;
+    static constexpr double JUMPSPEEDX = 11;
+    static constexpr double BLOCKSIZE = halvo::BLOCKSIZE;
+    // Waits between an outcome and its report, in milliseconds.
+    static constexpr int WINWAIT = 2200;
+    static constexpr int LOSSWAIT = 2800;
+
+    explicit HalvosEngine(Platform& platform);
+    ~HalvosEngine() override;
+
+    Platform& platform;
+    HalvosMain* main = nullptr;
+    std::string stageNum;
+    bool editor = false;
+    Point stageSize;
+    bool win = false, dead = false;
+    std::unique_ptr<Timer> endTimer;
+    bool checkShiftNow = false;
+    bool checkedWires = false;
+    bool paused = false;
+    double spawnX = -220, spawnY = -240;
+    double roundTime = 0;
+
+    std::unique_ptr<Layer> dirtLayerTop, dirtLayerBottom, blockLayerTop, blockLayerBottom,
+        playerLayer, wireLayerTop, wireLayerBottom, carryLayerTop, carryLayerBottom,
+        effectsLayerTop, effectsLayerBottom, guideLayer, edwinLayer;
+    std::unique_ptr<PlayerControl> control;
+    std::unique_ptr<Player> player;
+
+    // The piece lists exist once the stage is built.
+    bool built = false;
+    PieceList<BuildingBlock> blocks, tubeBlocks, doors, lavas;
+    PieceList<Wire> wires;
+    PieceList<Battery> batts;
+    PieceList<Switch> switches;
+    PieceList<Key> keys;
+    PieceList<Tazer> tazers;
+    PieceList<BouncyBlock> bouncies;
+    PieceList<Enemy> enemies;
+    PieceList<Clip> sparkEffects, smokeEffects;
+    std::unique_ptr<Gate> gate;
+    // The backdrop rasters of the halves, or none.
+    std::unique_ptr<Raster> backdropTop, backdropBottom;
+
+    void init();
+    void initEditor();
+    void setSize(Point size) { stageSize = size; }
+    void buildFromXML(const pugi::xml_document& doc, const std::string& key);
+
+    void addBlock(double x, double y, double sx, double sy, bool tube = false, int door = 0,
+                  bool lava = false);
+    void addWire(double x, double y);
+    void addSwitch(double x, double y);
+    void addBatt(double x, double y);
+    void addKey(double x, double y, int type);
+    void addTazer(double x, double y);
+    void addBouncyBlock(double x, double y);
+    void addEnemy(double x, double y);
+
+    void removeBlock(BuildingBlock* b);
+    void removeWire(Wire* w);
+    void removeSwitch(Switch* s);
+    void removeBatt(Battery* b);
+    void removeKey(Key* k);
+    void removeTazer(Tazer* t);
+    void removeBouncyBlock(BouncyBlock* b);
+    void removeEnemy(Enemy* m);
+
+    void gateMoved();
+    void destroy();
+    bool destroyed() const { return destroyed_; }
+
+    // The frame loop and the outcome.
+    void startEngine();
+    void loop();
+    void pause();
+    void unpause();
+    void keyboarded(KeyEvent& e);
+    void endTimerComplete();
+
+    // Re-evaluation after a change that wires, batteries or tubes depend on.
+    void checkShiftChange();
+    void lineUpLayers();
+
+    // Block, wire and carry layer of the half a y belongs to.
+    Layer& blockLayerFor(double y) const { return y < 0 ? *blockLayerTop : *blockLayerBottom; }
+
+private:
+    template <typename T, typename List>
+    T* addCellPiece(List& list, Layer& top, Layer& bottom, double x, double y);
+    template <typename T>
+    void removeFrom(PieceList<T>& list, T* piece);
+    void drawBackdrop(bool top, double left);
+
+    Connection keyConnection_, tickConnection_;
+    // Pieces taken out by the editor live on until the engine goes, since the handler that
+    // removed one may still be running on it.
+    std::vector<std::unique_ptr<Node>> removed_;
+    bool destroyed_ = false;
+};
+
+}  // namespace halvo

@@ -1,0 +1,113 @@
+#pragma once
+// The records of a stage's pieces. Each is a clip of the asset library; the rules read and
+// change their fields, and a piece shows its state by the label its clip stands at.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clip.h"
+
+namespace halvo {
+
+class HalvosEngine;
+
+constexpr double BLOCKSIZE = 40;
+
+// What every piece shares: its owner, and the answers the collision and door rules ask for.
+class Piece : public Clip {
+public:
+    explicit Piece(std::string_view className);
+    HalvosEngine* engine = nullptr;
+    int door = 0;  // door kind; 0 unless a door
+    virtual bool isCarried() const { return false; }
+};
+
+// Plain block, tube block, door or lava block. At scale 1 it covers one cell; its scales are
+// its width and height in cells.
+class BuildingBlock : public Piece {
+public:
+    static constexpr double BLOCKSIZE = halvo::BLOCKSIZE;
+    static constexpr int DOORELEC = 1;
+    static constexpr int DOORKEYRED = 2;
+    static constexpr int DOORKEYBLUE = 3;
+    static constexpr int DOORKEYGREEN = 4;
+
+    BuildingBlock();
+    bool tube = false;
+    bool lava = false;
+    int tubePos = 0;       // tube direction, +1 or -1
+    int forceTubePos = 0;  // nothing gives it another value; written back as "ftp"
+    bool tubeActive = false, newTubeActive = false;
+    double galpha = 1;  // a door's target opacity: 1 closed, 0 open
+    bool carried = false;
+    std::string anim;  // the label last started by playAnim
+    std::vector<Node*> particles;
+    bool moving = false, scaling = false;  // an editor drag is in progress
+    Point bottomCorner;
+
+    // Plays from `label` until a stop, unless that label was the last one started.
+    void playAnim(const std::string& label);
+};
+
+// The exit. Shown at scale 2, so the win test sees 2 x 2 cells from its position.
+class Gate : public Piece {
+public:
+    Gate();
+    bool moving = false;
+    bool carried = false;
+    std::vector<Node*> particles;
+};
+
+// A pressure switch, one cell in a wire layer.
+class Switch : public Piece {
+public:
+    Switch();
+    bool active = false;      // pressed, in effect
+    bool tempActive = false;  // something stands on it this frame
+    bool carried = false;
+    void setActive(bool on);
+};
+
+// One cell of wire.
+class Wire : public Piece {
+public:
+    Wire();
+    bool active = false;
+    std::string touchingTB, touchingLR, touching;
+};
+
+// A piece the robot and the monsters can carry.
+class Carriable : public Piece {
+public:
+    explicit Carriable(std::string_view className);
+    Point v;
+    bool grounded = true, newGrounded = true;
+    Node* carried = nullptr;  // the carrier, or none
+    double startx = 0, starty = 0;  // where it was added, in layer coordinates
+    double dFromP = 0;
+    bool isCarried() const override { return carried != nullptr; }
+};
+
+class Battery : public Carriable {
+public:
+    Battery();
+};
+
+class BouncyBlock : public Carriable {
+public:
+    BouncyBlock();
+};
+
+class Key : public Carriable {
+public:
+    Key();
+    int type = 0;  // equal to the door kind it opens
+};
+
+class Tazer : public Carriable {
+public:
+    Tazer();
+};
+
+}  // namespace halvo
