@@ -1,0 +1,190 @@
+#include "shell/halvos_main.h"
+
+#include <gtest/gtest.h>
+
+#include "audio/sound_control.h"
+#include "platform/platform.h"
+#include "shell/leading_integer.h"
+#include "world/engine.h"
+
+namespace halvo {
+namespace {
+
+TEST(WindowFitting, TheCanvasIsScaledToFitAndCentred) {
+    struct Case {
+        int w, h;
+        double scale, x, y;
+    } cases[] = {
+        {1024, 912, 1, 0, 0},
+        {2048, 912, 1, 512, 0},
+        {512, 912, 0.5, 0, 228},
+        {800, 480, 480.0 / 912, 400 - 512 * 480.0 / 912, 0},
+        {1024, 456, 0.5, 256, 0},
+    };
+    Platform p;
+    SoundControl::attach(p.audio.get(), &p.random);
+    HalvoWrapper wrapper(p);
+    // Before any resize notice the canvas stands at scale 1 in the corner.
+    EXPECT_EQ(wrapper.main->scaleX, 1);
+    EXPECT_EQ(wrapper.main->x, 0);
+    EXPECT_EQ(wrapper.main->y, 0);
+    for (const auto& c : cases) {
+        p.root.dispatchResize(c.w, c.h);
+        EXPECT_DOUBLE_EQ(wrapper.main->scaleX, c.scale) << c.w << "x" << c.h;
+        EXPECT_DOUBLE_EQ(wrapper.main->scaleY, c.scale);
+        EXPECT_NEAR(wrapper.main->x, c.x, 1e-9) << c.w << "x" << c.h;
+        EXPECT_NEAR(wrapper.main->y, c.y, 1e-9);
+    }
+    EXPECT_NEAR(400 - 512 * 480.0 / 912, 130.53, 0.01);
+}
+
+TEST(LeadingInteger, ReadsTheDigitsAfterBlanksAndASign) {
+    struct Case {
+        const char* text;
+        std::optional<int64_t> v;
+    } cases[] = {{"7", 7},          {"  -3x", -3},  {"+12abc", 12},          {"published_9", std::nullopt},
+                 {"", std::nullopt}, {"-", std::nullopt}, {"999999999999999999999999", MAXSTAGENUMBER}};
+    for (const auto& c : cases) EXPECT_EQ(leadingInteger(c.text), c.v) << c.text;
+    EXPECT_TRUE(spellsInteger("20"));
+    EXPECT_FALSE(spellsInteger("20a"));
+    EXPECT_FALSE(spellsInteger(" 20"));
+}
+
+// The shell with a recording audio backend and a counter for the select screen.
+struct Shell : ::testing::Test {
+    Platform p;
+    std::unique_ptr<HalvoWrapper> wrapper;
+    HalvosMain* main = nullptr;
+    int selectShown = 0;
+
+    void SetUp() override {
+        SoundControl::attach(p.audio.get(), &p.random);
+        wrapper = std::make_unique<HalvoWrapper>(p);
+        p.root.addChild(wrapper.get());
+        main = wrapper->main.get();
+        main->showSelectScreen = [this] { ++selectShown; };
+        main->stages[5] = "<stage><blocks><b x=\"0\" y=\"0\" sx=\"9\" sy=\"1\" /></blocks><gate x=\"1\" y=\"1\" /></stage>";
+    }
+    RecordingAudio& audio() { return static_cast<RecordingAudio&>(*p.audio); }
+    std::vector<std::string> music() { return audio().startedIds(true); }
+};
+
+TEST_F(Shell, AWinGoesStraightOnToTheNextStageInPlayMode) {
+    main->runStage(4, true);
+    ASSERT_NE(main->engine, nullptr);
+    EXPECT_TRUE(main->engine->editor);
+    main->stageEnd(true, "4");
+    ASSERT_NE(main->engine, nullptr);
+    EXPECT_EQ(main->engine->stageNum, "5");
+    EXPECT_FALSE(main->engine->editor);
+    EXPECT_EQ(main->engine->blocks.size(), 1u);  // stage 5's own text, not the fallback
+    EXPECT_EQ(main->progress, 5);
+    EXPECT_EQ(selectShown, 0);
+    EXPECT_EQ(music(), std::vector<std::string>{"game1"});  // one stage runs into the next
+}
+
+TEST_F(Shell, OutcomesOfStageEnd) {
+    struct Case {
+        const char* key;
+        bool won;
+        const char* next;  // "" for the select screen
+        int64_t progress;
+        bool menuMusic;
+    } cases[] = {
+        {"19", true, "20", 20, false},   {"20", true, "", 1, true},
+        {"999", true, "1000", 1000, false}, {"1000", true, "1001", 1001, false},
+        {"3", false, "", 1, true},       {"published_7", true, "", 1, false},
+    };
+    for (const auto& c : cases) {
+        main->progress = 1;
+        selectShown = 0;
+        main->buildEngine(main->stages[5], false, c.key);
+        audio().log.clear();
+        main->stageEnd(c.won, c.key);
+        if (*c.next) {
+            ASSERT_NE(main->engine, nullptr) << c.key;
+            EXPECT_EQ(main->engine->stageNum, c.next);
+            EXPECT_EQ(main->engine->blocks.size(), 15u) << "fallback stage";
+        } else {
+            EXPECT_EQ(main->engine, nullptr) << c.key;
+            EXPECT_EQ(selectShown, 1) << c.key;
+        }
+        EXPECT_EQ(main->progress, c.progress) << c.key;
+        bool menu = !music().empty() && music().back() == "menu1";
+        EXPECT_EQ(menu, c.menuMusic) << c.key;
+        main->destroyEngine();
+        SoundControl::lastMusic = "game1";
+    }
+}
+
+TEST_F(Shell, BackspaceQuitsFromInsideTheEngineWhichStaysValidUntilTheEventIsDone) {
+    main->runStage(1, false);
+    HalvosEngine* engine = main->engine;
+    KeyEvent e{keycode::BACKSPACE};
+    p.root.dispatchKeyDown(e);
+    EXPECT_TRUE(e.propagationStopped);
+    EXPECT_TRUE(e.defaultPrevented);
+    EXPECT_EQ(main->engine, nullptr);
+    EXPECT_EQ(selectShown, 1);
+    EXPECT_EQ(music().back(), "menu1");
+    // Parked, not yet freed: the handler that quit still runs on it.
+    EXPECT_EQ(p.deferredCount(), 1u);
+    EXPECT_TRUE(engine->destroyed());
+    p.releaseDeferred();
+    // Other keys do nothing to a running stage.
+    main->runStage(1, false);
+    KeyEvent other{keycode::LEFT};
+    p.root.dispatchKeyDown(other);
+    EXPECT_NE(main->engine, nullptr);
+}
+
+TEST_F(Shell, QuittingDuringAnEndWaitCancelsIt) {
+    main->runStage(1, false);
+    HalvosEngine* engine = main->engine;
+    engine->win = true;
+    engine->endTimer = p.clock.startTimer(HalvosEngine::WINWAIT, [engine] { engine->endTimerComplete(); });
+    KeyEvent e{keycode::BACK};
+    p.root.dispatchKeyDown(e);
+    EXPECT_EQ(selectShown, 1);
+    for (int i = 0; i < 100; ++i) p.runFrame();
+    EXPECT_EQ(main->engine, nullptr);  // no second report started another stage
+    EXPECT_EQ(selectShown, 1);
+}
+
+TEST_F(Shell, AnEndWaitReportsAfterItsTimeAndTheWinChainsOn) {
+    main->runStage(1, false);
+    HalvosEngine* engine = main->engine;
+    engine->win = true;
+    engine->endTimer = p.clock.startTimer(HalvosEngine::WINWAIT, [engine] { engine->endTimerComplete(); });
+    for (int i = 0; i < 65; ++i) p.runFrame();
+    EXPECT_EQ(main->engine, engine);
+    p.runFrame();  // 66 frames of 1000/30 ms are 2200 ms
+    ASSERT_NE(main->engine, nullptr);
+    EXPECT_EQ(main->engine->stageNum, "2");
+}
+
+TEST_F(Shell, DeactivationPausesTheStageAndActivationRestartsTheMusic) {
+    main->runStage(1, false);
+    p.root.deactivated.emit();
+    EXPECT_TRUE(main->engine->paused);
+    EXPECT_EQ(SoundControl::music, NO_CHANNEL);
+    audio().log.clear();
+    p.root.activated.emit();
+    EXPECT_FALSE(main->engine->paused);
+    EXPECT_EQ(music(), std::vector<std::string>{"game1"});
+    main->stageEnd(false, "1");
+    audio().log.clear();
+    p.root.deactivated.emit();
+    p.root.activated.emit();
+    EXPECT_EQ(music(), std::vector<std::string>{"menu1"});
+}
+
+TEST_F(Shell, AStageTextThatDoesNotParseLeavesTheRunningStageAlone) {
+    main->runStage(1, false);
+    HalvosEngine* engine = main->engine;
+    EXPECT_FALSE(main->buildEngine("<stage><oops></stage>", false, "published_3"));
+    EXPECT_EQ(main->engine, engine);
+}
+
+}  // namespace
+}  // namespace halvo

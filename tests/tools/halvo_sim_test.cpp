@@ -1,0 +1,98 @@
+// The headless tool as scripts use it: its output, and its answer to bad input.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "shell/fallback_stage.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+};
+
+// Runs halvo-sim with a shell command line; standard error goes to `errFile`.
+Result sim(const std::string& args, const std::string& errFile = "/dev/null") {
+    Result r;
+    std::string cmd = std::string(HALVO_SIM_PATH) + " " + args + " 2>" + errFile;
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) r.out.append(buf, n);
+    int st = pclose(f);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string temp(const std::string& name, const std::string& content) {
+    auto path = std::filesystem::temp_directory_path() / ("halvo_sim_test_" + name);
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+}
+
+TEST(HalvoSim, ExportGivesAStageInWritersFormBackUnchanged) {
+    std::string path = temp("fallback.xml", halvo::FALLBACKSTAGE);
+    Result r = sim("export " + path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, halvo::FALLBACKSTAGE);
+    Result piped = sim("export - < " + path);
+    EXPECT_EQ(piped.out, halvo::FALLBACKSTAGE);
+}
+
+TEST(HalvoSim, DumpDescribesTheBuiltStage) {
+    std::string path = temp("dump.xml",
+                            "<stage><blocks><b x=\"-2\" y=\"0\" sx=\"4\" sy=\"1\" /></blocks>"
+                            "<doors><b x=\"1\" y=\"-2\" sx=\"1\" sy=\"2\" door=\"2\" /></doors>"
+                            "<enemies><b x=\"10.5\" y=\"-60\" /></enemies><gate x=\"1\" y=\"-1\" /></stage>");
+    Result play = sim("dump " + path);
+    ASSERT_EQ(play.status, 0);
+    EXPECT_NE(play.out.find("\"look\":\"invis\""), std::string::npos) << play.out;
+    EXPECT_NE(play.out.find("\"doors\":[{\"x\":40,\"y\":-80,\"sx\":1,\"sy\":2,\"half\":\"top\","
+                            "\"tubePos\":1,\"look\":\"doorKeyRed\",\"door\":2}]"),
+              std::string::npos)
+        << play.out;
+    EXPECT_NE(play.out.find("\"enemies\":[{\"x\":11,\"y\":-60,\"startx\":11,\"starty\":-60}]"),
+              std::string::npos);
+    EXPECT_NE(play.out.find("\"backdrop\":{\"top\":null,\"bottom\":{\"x\":-80,\"y\":0,\"width\":40,"
+                            "\"height\":10}}"),
+              std::string::npos)
+        << play.out;
+    Result edit = sim("dump " + path + " --editor");
+    EXPECT_NE(edit.out.find("\"look\":\"\""), std::string::npos);
+    EXPECT_NE(edit.out.find("\"backdrop\":{\"top\":null,\"bottom\":null}"), std::string::npos);
+}
+
+TEST(HalvoSim, BadInputIsOneLineOnStandardErrorAndStatusTwo) {
+    std::string err = (std::filesystem::temp_directory_path() / "halvo_sim_test_err").string();
+    struct Case {
+        std::string name, args;
+    } cases[] = {
+        {"not xml", "export " + temp("bad.xml", "<stage><blocks></stage>")},
+        {"unreadable", "dump /nonexistent/stage.xml"},
+        {"too large", "export " + temp("big.xml", "<stage>" + std::string(4 * 1024 * 1024, ' ') + "</stage>")},
+        {"no stage", "dump"},
+        {"unknown command", "frobnicate x"},
+    };
+    for (const auto& c : cases) {
+        Result r = sim(c.args, err);
+        EXPECT_EQ(r.status, 2) << c.name;
+        EXPECT_TRUE(r.out.empty()) << c.name;
+        std::ifstream in(err);
+        std::string line, rest;
+        std::getline(in, line);
+        EXPECT_FALSE(line.empty()) << c.name;
+        if (c.name != "no stage" && c.name != "unknown command") {
+            EXPECT_FALSE(std::getline(in, rest)) << c.name << ": more than one line";
+        }
+    }
+}
+
+}  // namespace

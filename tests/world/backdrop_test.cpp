@@ -1,0 +1,68 @@
+#include "world/backdrop.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace halvo {
+namespace {
+
+using test::Stage;
+using test::stage;
+
+uint32_t pixel(const Raster& r, int x, int y) { return r.pixels[std::size_t(y) * r.width + x]; }
+
+TEST(Backdrop, EachHalfGetsARasterOfAQuarterSizePlacedAtTheSeam) {
+    Stage s(stage("<blocks><b x=\"-10\" y=\"-3\" sx=\"4\" sy=\"3\" /><b x=\"2\" y=\"-1\" sx=\"6\" sy=\"1\" />"
+                  "<b x=\"1\" y=\"0\" sx=\"2\" sy=\"5\" /></blocks>"));
+    const Raster& top = *s->backdropTop;
+    // Top: from x = -400 to 320 and y = -120 to 0.
+    EXPECT_EQ(top.width, 180);
+    EXPECT_EQ(top.height, 30);
+    EXPECT_EQ(top.x, -400);
+    EXPECT_EQ(top.y, -120);
+    EXPECT_EQ(top.scaleX, 4);
+    EXPECT_FALSE(top.smoothing);
+    EXPECT_EQ(top.parent(), s->dirtLayerTop.get());
+    // Bottom: its left edge is the least of 0 and its blocks' left edges.
+    const Raster& bottom = *s->backdropBottom;
+    EXPECT_EQ(bottom.x, 0);
+    EXPECT_EQ(bottom.y, 0);
+    EXPECT_EQ(bottom.width, 20);
+    EXPECT_EQ(bottom.height, 50);
+    EXPECT_EQ(bottom.parent(), s->dirtLayerBottom.get());
+}
+
+TEST(Backdrop, BlocksAreEarthWithADarkGlowOnWhiteGround) {
+    // One block in the middle of a wider half.
+    Stage s(stage("<blocks><b x=\"-10\" y=\"-10\" sx=\"1\" sy=\"1\" /><b x=\"0\" y=\"-6\" sx=\"4\" sy=\"2\" />"
+                  "<b x=\"9\" y=\"-1\" sx=\"1\" sy=\"1\" /></blocks>"));
+    const Raster& r = *s->backdropTop;
+    auto brightness = [](uint32_t p) { return (p >> 24) + ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF); };
+    // Far from every block: white and opaque.
+    EXPECT_EQ(pixel(r, 60, 60), 0xFFFFFFFFu);
+    // Inside the block (x 0..160, y -240..-160 -> raster 100..140, 40..60): earth, red above blue.
+    uint32_t earth = pixel(r, 120, 50);
+    EXPECT_GT(earth >> 24, (earth >> 8) & 0xFF);
+    EXPECT_EQ(earth & 0xFF, 0xFFu);
+    // Just outside its edge the glow darkens the ground, and it fades with distance.
+    EXPECT_LT(brightness(pixel(r, 98, 50)), 3 * 255);
+    EXPECT_LT(brightness(pixel(r, 98, 50)), brightness(pixel(r, 94, 50)));
+}
+
+TEST(Backdrop, HugeAndBrokenValuesAreBoundedAndNeverReachTheRaster) {
+    Stage big(stage("<blocks><b x=\"-1\" y=\"0\" sx=\"1e6\" sy=\"1e6\" /><b x=\"1e308\" y=\"0\" sx=\"1\" sy=\"1\" />"
+                    "<b x=\"0\" y=\"-1\" sx=\"-3\" sy=\"1\" /></blocks>"));
+    ASSERT_NE(big->backdropBottom, nullptr);
+    EXPECT_EQ(big->backdropBottom->width, MAXBACKDROPPIXELS);
+    EXPECT_EQ(big->backdropBottom->height, MAXBACKDROPPIXELS);
+    // A block of negative width still covers its cells, to the left of its position.
+    ASSERT_NE(big->backdropTop, nullptr);
+    EXPECT_EQ(big->backdropTop->width, 30);
+    Stage thin(stage("<blocks><b x=\"0\" y=\"0\" sx=\"0\" sy=\"5\" /><b x=\"0\" y=\"-1\" sx=\"0.05\" sy=\"1\" /></blocks>"));
+    EXPECT_EQ(thin->backdropBottom, nullptr);  // nothing of width 0 to draw
+    EXPECT_EQ(thin->backdropTop, nullptr);     // 2 units wide: less than one raster pixel
+}
+
+}  // namespace
+}  // namespace halvo
