@@ -5,7 +5,10 @@
 #include "platform/platform.h"
 #include "shell/halvos_main.h"
 #include "sim/enemy.h"
+#include "sim/collision.h"
 #include "sim/player.h"
+#include "sim/player_control.h"
+#include "world/number_text.h"
 #include "world/engine.h"
 
 namespace halvo {
@@ -18,8 +21,41 @@ void HalvosEngine::loop() {
     if (paused) return;
     if (!win) roundTime += 1;
     checkShiftNow = false;
+    control->loop_main();
+    loop_movePlayer();
+    loop_blockPlayer();
+    loop_followPlayer();
+    loop_slideLayers();
+    loop_checkWin();
+    if (!editor) loop_hideBlocks();
     if (checkShiftNow) checkShiftChange();
 }
+
+void HalvosEngine::loop_checkWin() {
+    if (endTimer || win) return;
+    const Player& p = *player;
+    for (const Node* point : {p.col_bottom, p.col_top, p.col_right2, p.col_left2}) {
+        if (!isPointInBlock(p.x + point->x, p.y + point->y, *gate, true)) return;
+    }
+    control->destroy();
+    win = true;
+    platform.log("stage " + stageNum + " won in " + formatNumber(roundTime / 30) + " s");
+    player->playAnim("win");
+    SoundControl::playerWin();
+    endTimer = platform.clock.startTimer(WINWAIT, [this] { endTimerComplete(); });
+}
+
+void HalvosEngine::stageLost() {
+    if (endTimer) return;
+    player->playAnim("dead");
+    dead = true;
+    SoundControl::playerDie();
+    control->destroy();
+    endTimer = platform.clock.startTimer(LOSSWAIT, [this] { endTimerComplete(); });
+}
+
+// Picking up and putting down arrive with the carrying rules.
+void HalvosEngine::carryBtnPressed() {}
 
 void HalvosEngine::pause() {
     paused = true;
@@ -48,6 +84,5 @@ void HalvosEngine::endTimerComplete() {
     if (main) main->stageEnd(win, stageNum);
 }
 
-void HalvosEngine::checkShiftChange() { lineUpLayers(); }
 
 }  // namespace halvo

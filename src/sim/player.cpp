@@ -1,11 +1,51 @@
 #include "sim/player.h"
 
 #include "assets/asset_library.h"
+#include "assets/collision_points.h"
 
 namespace halvo {
 
-Player::Player() : Clip(AssetLibrary::timeline("Player")) {}
+namespace {
+std::unique_ptr<Node> marker(const char* name, Point p) {
+    auto n = std::make_unique<Node>();
+    n->name = name;
+    n->x = p.x;
+    n->y = p.y;
+    n->visible = false;
+    return n;
+}
+}  // namespace
 
-void Player::init() {}
+Player::Player() : Clip(AssetLibrary::timeline("Player")) {
+    head = std::make_unique<Clip>(AssetLibrary::timeline("PlayerHead"));
+    head->name = "head";
+    addChild(head.get());
+    const std::pair<const char*, Point> points[] = {
+        {"col_bottom", COL_BOTTOM}, {"col_top", COL_TOP},       {"col_left1", COL_LEFT1},
+        {"col_left2", COL_LEFT2},   {"col_right1", COL_RIGHT1}, {"col_right2", COL_RIGHT2},
+    };
+    for (const auto& [name, p] : points) {
+        markers.push_back(marker(name, p));
+        addChild(markers.back().get());
+    }
+    col_bottom = markers[0].get();
+    col_top = markers[1].get();
+    col_left2 = markers[3].get();
+    col_right2 = markers[5].get();
+}
+
+void Player::init() {
+    v = oldv = {0, 0};
+    mouseEnabled = mouseChildren = false;
+}
+
+void Player::playAnim(const std::string& label) {
+    if (label == anim) return;
+    if (label == "idle" && anim == "pickup") return;
+    anim = label;
+    if (label == "rollstart" || label == "jumpstart") head->gotoAndPlay("squint");
+    else if (label == "idle") head->gotoAndPlay("idle");
+    gotoAndPlay(label);
+}
 
 }  // namespace halvo

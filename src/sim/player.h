@@ -1,5 +1,11 @@
 #pragma once
-// The robot. It lives in the engine's unmoving player layer, in engine coordinates.
+// The robot. It lives in the engine's unmoving player layer, in engine coordinates; its
+// origin rests on the floor line when it stands. Its six collision points are marker
+// children found by name.
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/clip.h"
 
@@ -7,13 +13,35 @@ namespace halvo {
 
 class HalvosEngine;
 class PlayerControl;
+class Carriable;
+class BuildingBlock;
 
-class Player : public Clip {
+// Something that can carry a piece: the robot or a monster.
+struct Carrier {
+    Carriable* carrying = nullptr;
+};
+
+class Player : public Clip, public Carrier {
 public:
     Player();
     HalvosEngine* engine = nullptr;
     PlayerControl* control = nullptr;
+    Point v, oldv;
+    bool grounded = false, newGrounded = false;
+    bool walled = false;
+    BuildingBlock* inMoveTube = nullptr;
+    BuildingBlock* inTube = nullptr;
+    std::string anim;
+    std::unique_ptr<Clip> head;
+    // The collision points, children named col_bottom, col_top, col_left1, ...
+    std::vector<std::unique_ptr<Node>> markers;
+    Node* col_bottom = nullptr;
+    Node* col_top = nullptr;
+    Node* col_left2 = nullptr;
+    Node* col_right2 = nullptr;
+
     void init();
+    void playAnim(const std::string& label);
 };
 
 }  // namespace halvo

@@ -1,12 +1,179 @@
 #include "sim/player_control.h"
 
+#include <algorithm>
+
+#include "assets/asset_library.h"
+#include "platform/display_root.h"
+#include "shell/halvos_main.h"
+#include "shell/leading_integer.h"
+#include "world/engine.h"
+
 namespace halvo {
 
-PlayerControl::PlayerControl(DisplayRoot& root, HalvosEngine& engine, Player& player)
-    : root_(root), engine_(engine), player_(player) {}
+namespace {
 
-void PlayerControl::init(const std::string& stageKey) { stageKey_ = stageKey; }
+// Where the artwork puts the buttons (centres) and the hints, in canvas units.
+struct Placement {
+    const char* cls;
+    double x, y;
+};
+constexpr Placement BUTTONS[] = {
+    {"btn_moveLeft", 90, 1000},  {"btn_moveRight", 230, 1000}, {"btn_jumpLeft", 794, 1000},
+    {"btn_jumpRight", 934, 1000}, {"btn_carry", 512, 1000},
+};
+constexpr Placement TIPS[] = {
+    {"tipLeft", 300, 330},     {"tipRight", 724, 330}, {"tipJumpLeft", 300, 450},
+    {"tipJumpRight", 724, 450}, {"tipPickup", 512, 570},
+};
 
-void PlayerControl::destroy() { destroyed = true; }
+std::unique_ptr<Clip> placed(const Placement& p, PlayerControl& parent) {
+    auto c = std::make_unique<Clip>(AssetLibrary::timeline(p.cls));
+    c->name = p.cls;
+    c->x = p.x;
+    c->y = p.y;
+    parent.addChild(c.get());
+    return c;
+}
+
+}  // namespace
+
+PlayerControl::PlayerControl(DisplayRoot& root, HalvosEngine& e, Player&)
+    : stageRef(root), engine(e) {
+    std::unique_ptr<Clip>* buttons[] = {&btn_moveLeft, &btn_moveRight, &btn_jumpLeft, &btn_jumpRight,
+                                        &btn_carry};
+    for (int i = 0; i < 5; ++i) *buttons[i] = placed(BUTTONS[i], *this);
+    std::unique_ptr<Clip>* hints[] = {&tipLeft, &tipRight, &tipJumpLeft, &tipJumpRight, &tipPickup};
+    for (int i = 0; i < 5; ++i) *hints[i] = placed(TIPS[i], *this);
+}
+
+PlayerControl::~PlayerControl() { destroy(); }
+
+void PlayerControl::init(const std::string& stageKey) {
+    keysDown.assign(256, 0);
+    keyDownConnection_ = stageRef.keyDown.connect([this](KeyEvent& e) { keyDown(e); });
+    keyUpConnection_ = stageRef.keyUp.connect([this](KeyEvent& e) { keyUp(e); });
+
+    if (stageRef.windowWidth != 1024 || stageRef.windowHeight != 912) {
+        for (Node* c : children()) c->y -= TOUCHSHIFT;
+    }
+
+    tips = {tipPickup.get(), tipLeft.get(), tipRight.get(), tipJumpLeft.get(), tipJumpRight.get()};
+    for (Clip* t : tips) {
+        t->mouseEnabled = t->mouseChildren = false;
+        t->visible = false;
+        t->alpha = 0;
+    }
+    std::vector<Clip*> shown;
+    auto n = spellsInteger(stageKey) ? leadingInteger(stageKey) : std::nullopt;
+    if (n == 1) shown = {tipLeft.get(), tipRight.get()};
+    else if (n == 3) shown = {tipLeft.get(), tipRight.get(), tipJumpLeft.get(), tipJumpRight.get()};
+    else if (n == 6) shown = tips;
+    for (Clip* t : shown) t->visible = true;
+
+    touchPoints.clear();
+    touchBeginConnection_ = stageRef.touchBegin.connect([this](const TouchEvent& t) { touchBegin(t); });
+    touchMoveConnection_ = stageRef.touchMove.connect([this](const TouchEvent& t) { touchMove(t); });
+    touchEndConnection_ = stageRef.touchEnd.connect([this](const TouchEvent& t) { touchEnd(t); });
+}
+
+bool PlayerControl::held(int code) const {
+    return code >= 0 && code < static_cast<int>(keysDown.size()) && keysDown[code] == 1;
+}
+
+void PlayerControl::keyDown(const KeyEvent& e) {
+    if (e.keyCode >= 0 && e.keyCode < static_cast<int>(keysDown.size())) keysDown[e.keyCode] = 1;
+}
+
+void PlayerControl::keyUp(const KeyEvent& e) {
+    if (e.keyCode >= 0 && e.keyCode < static_cast<int>(keysDown.size())) keysDown[e.keyCode] = 0;
+}
+
+Point PlayerControl::toCanvas(const TouchEvent& t) const {
+    // The shell's placement is the one transform from window pixels to canvas units.
+    const Node* shell = engine.main;
+    double sx = shell ? shell->scaleX : 1, sy = shell ? shell->scaleY : 1;
+    double ox = shell ? shell->x : 0, oy = shell ? shell->y : 0;
+    return {(t.x - ox) / (sx != 0 ? sx : 1), (t.y - oy) / (sy != 0 ? sy : 1)};
+}
+
+void PlayerControl::touchBegin(const TouchEvent& t) {
+    auto touch = std::make_unique<TrackedTouch>();
+    Point p = toCanvas(t);
+    touch->x = p.x;
+    touch->y = p.y;
+    touch->id = t.id;
+    touch->visible = false;
+    addChild(touch.get());
+    touchPoints.push_back(std::move(touch));
+}
+
+void PlayerControl::touchMove(const TouchEvent& t) {
+    for (auto& tp : touchPoints) {
+        if (tp->id != t.id) continue;
+        Point p = toCanvas(t);
+        tp->x = p.x;
+        tp->y = p.y;
+    }
+}
+
+void PlayerControl::touchEnd(const TouchEvent& t) {
+    auto it = std::find_if(touchPoints.begin(), touchPoints.end(), [&](auto& tp) { return tp->id == t.id; });
+    if (it == touchPoints.end()) return;
+    removeChild(it->get());
+    touchPoints.erase(it);
+}
+
+bool PlayerControl::onButton(const Node& touch, const Clip& b) const {
+    // The button's displayed size, around its centre; its edges do not count.
+    Rect r = b.timeline().bounds;
+    double w = r.width * std::abs(b.scaleX), h = r.height * std::abs(b.scaleY);
+    return touch.x > b.x - w / 2 && touch.x < b.x + w / 2 && touch.y > b.y - h / 2 &&
+           touch.y < b.y + h / 2;
+}
+
+void PlayerControl::loop_main() {
+    for (Clip* t : tips) {
+        if (t->visible && t->alpha < 1) t->alpha += TIPFADE;
+    }
+    bool left = false, right = false, jumpIn = false, jumpLeft = false, jumpRight = false,
+         carry = false;
+    for (const auto& tp : touchPoints) {
+        if (onButton(*tp, *btn_moveLeft)) left = true;
+        if (onButton(*tp, *btn_moveRight)) right = true;
+        if (onButton(*tp, *btn_jumpLeft)) jumpIn = jumpLeft = true;
+        if (onButton(*tp, *btn_jumpRight)) jumpIn = jumpRight = true;
+        if (onButton(*tp, *btn_carry)) carry = true;
+    }
+    if (held(keycode::LEFT)) left = true;
+    if (held(keycode::RIGHT)) right = true;
+    if (held(keycode::LEFT) && held(keycode::UP)) jumpIn = jumpLeft = true;
+    if (held(keycode::RIGHT) && held(keycode::UP)) jumpIn = jumpRight = true;
+    if (held(keycode::UP)) jumpIn = true;
+    if (held(keycode::DOWN)) carry = true;
+
+    if (right && walk != -1) walk = 1;
+    else if (left && walk != 1) walk = -1;
+    else walk = 0;
+    if (jumpRight) walk = 1;
+    else if (jumpLeft) walk = -1;
+
+    jump = jumpIn && !oldJump;
+    if (carry && !oldCarry) engine.carryBtnPressed();
+    oldCarry = carry;
+    oldJump = jumpIn;
+}
+
+void PlayerControl::destroy() {
+    keysDown.assign(256, 0);
+    walk = 0;
+    jump = false;
+    keyDownConnection_.disconnect();
+    keyUpConnection_.disconnect();
+    touchBeginConnection_.disconnect();
+    touchMoveConnection_.disconnect();
+    touchEndConnection_.disconnect();
+    for (auto& tp : touchPoints) removeChild(tp.get());
+    touchPoints.clear();
+}
 
 }  // namespace halvo

@@ -265,16 +265,6 @@ void HalvosEngine::gateMoved() {
     gate->x -= layer.X;
 }
 
-void HalvosEngine::lineUpLayers() {
-    for (Layer* l : {dirtLayerTop.get(), wireLayerTop.get(), carryLayerTop.get(), effectsLayerTop.get()}) {
-        l->x = blockLayerTop->x;
-    }
-    for (Layer* l : {dirtLayerBottom.get(), wireLayerBottom.get(), carryLayerBottom.get(),
-                     effectsLayerBottom.get()}) {
-        l->x = blockLayerBottom->x;
-    }
-}
-
 void HalvosEngine::destroy() {
     if (destroyed_) return;
     destroyed_ = true;

@@ -127,6 +127,26 @@ public:
     void checkShiftChange();
     void lineUpLayers();
 
+    // The steps of a frame, in the order the loop runs them.
+    void loop_movePlayer();
+    void loop_blockPlayer();
+    void loop_followPlayer();
+    void loop_slideLayers();
+    void loop_checkWin();
+    void loop_hideBlocks();
+    void stageLost();
+    // The carry press of the input controller.
+    void carryBtnPressed();
+
+    // The solid pieces for the robot, in the order it meets them.
+    template <typename Fn>
+    void forEachSolid(Fn&& fn) {
+        for (auto& b : blocks) fn(*b);
+        for (auto& b : doors) fn(*b);
+        for (auto& b : bouncies) fn(*b);
+        for (auto& s : switches) fn(*s);
+    }
+
     // Block, wire and carry layer of the half a y belongs to.
     Layer& blockLayerFor(double y) const { return y < 0 ? *blockLayerTop : *blockLayerBottom; }
 

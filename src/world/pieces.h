@@ -21,6 +21,9 @@ public:
     HalvosEngine* engine = nullptr;
     int door = 0;  // door kind; 0 unless a door
     virtual bool isCarried() const { return false; }
+    // The size in cells that the point test sees.
+    virtual double cellsX() const { return 1; }
+    virtual double cellsY() const { return 1; }
 };
 
 // Plain block, tube block, door or lava block. At scale 1 it covers one cell; its scales are
@@ -48,6 +51,8 @@ public:
 
     // Plays from `label` until a stop, unless that label was the last one started.
     void playAnim(const std::string& label);
+    double cellsX() const override { return scaleX; }
+    double cellsY() const override { return scaleY; }
 };
 
 // The exit. Shown at scale 2, so the win test sees 2 x 2 cells from its position.
@@ -57,6 +62,8 @@ public:
     bool moving = false;
     bool carried = false;
     std::vector<Node*> particles;
+    double cellsX() const override { return 2; }
+    double cellsY() const override { return 2; }
 };
 
 // A pressure switch, one cell in a wire layer.

@@ -1,0 +1,22 @@
+#pragma once
+// The tests that nearly every rule of play shares: a point against a piece's rectangle, the
+// sign of a number, and a carried key opening its door.
+
+namespace halvo {
+
+class Piece;
+struct Carrier;
+
+// Whether (px, py) lies in the piece's closed rectangle; with `withOffset` the offset of the
+// piece's layer is added to its x (for points in engine coordinates). Carried pieces and
+// pieces faded below 0.1 opacity are never hit.
+bool isPointInBlock(double px, double py, const Piece& piece, bool withOffset);
+
+// +1 for a positive number, -1 otherwise (zero included).
+inline double signOf(double n) { return n > 0 ? 1 : -1; }
+
+// Opens `piece` as a door with the key the carrier holds, if it is that key's door. The key
+// is spent, the door starts fading, and "doorOpen" plays. True when it opened.
+bool testUnlockDoor(Piece& piece, Carrier& carrier);
+
+}  // namespace halvo
