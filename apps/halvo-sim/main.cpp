@@ -12,6 +12,7 @@
 
 #include "audio/sound_control.h"
 #include "json_writer.h"
+#include "sim_common.h"
 #include "platform/platform.h"
 #include "sim/enemy.h"
 #include "world/engine.h"
@@ -21,41 +22,13 @@ using namespace halvo;
 
 namespace {
 
-constexpr int EXIT_BADINPUT = 2;
+
 
 int usage() {
-    std::cerr << "usage: halvo-sim export STAGE | dump STAGE [--editor]\n"
+    std::cerr << "usage: halvo-sim export STAGE | dump STAGE [--editor] |\n"
+                 "       run STAGE --inputs FILE [--frames N] [--seed S] [--editor]\n"
                  "  STAGE is a file path, or - for standard input\n";
     return EXIT_BADINPUT;
-}
-
-// Reads a stage text from a path or standard input, refusing anything over the size bound.
-bool readStage(const std::string& source, std::string& text, std::string& error) {
-    std::istream* in = &std::cin;
-    std::ifstream file;
-    if (source != "-") {
-        file.open(source, std::ios::binary);
-        if (!file) {
-            error = "cannot read " + source;
-            return false;
-        }
-        in = &file;
-    }
-    text.clear();
-    char buf[65536];
-    while (*in) {
-        in->read(buf, sizeof buf);
-        text.append(buf, static_cast<std::size_t>(in->gcount()));
-        if (text.size() > MAXSTAGETEXT) {
-            error = "stage text is larger than " + std::to_string(MAXSTAGETEXT) + " bytes";
-            return false;
-        }
-    }
-    if (in->bad()) {
-        error = "cannot read " + source;
-        return false;
-    }
-    return true;
 }
 
 struct Built {
@@ -213,5 +186,6 @@ int main(int argc, char** argv) {
         else std::cout << dump(*b.engine) << "\n";
         return 0;
     }
+    if (cmd == "run") return runCommand(args);
     return usage();
 }

@@ -38,7 +38,8 @@ public:
     // Returns false (and builds nothing) when the text does not parse.
     bool buildEngine(const std::string& stageText, bool editorMode, const std::string& key);
     void destroyEngine();
-    void stageEnd(bool won, const std::string& key);
+    // The engine's report of its outcome; a headless runner may take it instead of the shell.
+    virtual void stageEnd(bool won, const std::string& key);
     void appDeactivated();
     void appActivated();
 

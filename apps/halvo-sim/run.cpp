@@ -1,0 +1,260 @@
+// `halvo-sim run`: plays a stage headless with scripted keys and prints one JSON line per
+// frame, so a stage's solution can be checked and a change in the rules shows as a diff.
+
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "audio/sound_control.h"
+#include "json_writer.h"
+#include "platform/platform.h"
+#include "shell/halvos_main.h"
+#include "shell/leading_integer.h"
+#include "sim/enemy.h"
+#include "sim/player.h"
+#include "sim_common.h"
+#include "world/engine.h"
+
+namespace halvo {
+
+namespace {
+
+// One line of the inputs file: hold these keys for this many frames.
+struct Hold {
+    int64_t frames = 0;
+    std::vector<int> keys;
+};
+
+bool parseInputs(const std::string& text, std::vector<Hold>& out, std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        std::string count, keys, extra;
+        if (!(words >> count)) continue;
+        auto where = "inputs line " + std::to_string(lineNo) + ": ";
+        if (!(words >> keys) || (words >> extra)) {
+            error = where + "expected COUNT KEYS";
+            return false;
+        }
+        Hold h;
+        auto r = std::from_chars(count.data(), count.data() + count.size(), h.frames);
+        if (r.ec != std::errc() || r.ptr != count.data() + count.size() || h.frames < 0) {
+            error = where + "bad count '" + count + "'";
+            return false;
+        }
+        if (keys != "-") {
+            for (char c : keys) {
+                int code = c == 'L' ? keycode::LEFT : c == 'R' ? keycode::RIGHT : c == 'U' ? keycode::UP
+                         : c == 'D' ? keycode::DOWN : c == 'B' ? keycode::BACKSPACE : 0;
+                if (!code) {
+                    error = where + "unknown key '" + std::string(1, c) + "'";
+                    return false;
+                }
+                h.keys.push_back(code);
+            }
+        }
+        out.push_back(std::move(h));
+    }
+    return true;
+}
+
+// A shell that only takes the report: the stage ends here, nothing follows it.
+class Runner : public HalvosMain {
+public:
+    using HalvosMain::HalvosMain;
+    bool ended = false, won = false;
+    void stageEnd(bool w, const std::string&) override {
+        if (ended) return;
+        ended = true;
+        won = w;
+    }
+};
+
+const char* carriedBy(const Carriable& c, const HalvosEngine& e) {
+    if (!c.carried) return "none";
+    if (c.carried == e.player.get()) return e.player->carrying == &c ? "player" : "spent";
+    for (const auto& m : e.enemies) {
+        if (c.carried == m.get()) return m->carrying == &c ? "monster" : "spent";
+    }
+    return "spent";
+}
+
+double engineX(const Node& n) {
+    const Node* p = n.parent();
+    return n.x + (p && dynamic_cast<const Layer*>(p) ? p->x : 0);
+}
+
+std::string traceLine(int64_t frame, const HalvosEngine& e, const Runner& shell,
+                      const std::vector<std::string>& cues) {
+    JsonWriter j;
+    j.beginObject().member("frame", static_cast<double>(frame));
+    const Player& p = *e.player;
+    j.key("player").beginObject();
+    j.member("x", p.x).member("y", p.y).member("vx", p.v.x).member("vy", p.v.y);
+    j.member("grounded", p.grounded).member("walled", p.walled).member("anim", p.anim);
+    j.member("tilt", p.rotation).member("facing", p.scaleX).member("alpha", p.alpha);
+    const char* tube = !p.inTube && !p.inMoveTube ? "none"
+                       : p.inMoveTube && p.inMoveTube == p.inTube ? "travel" : "partner";
+    j.member("tube", tube);
+    j.key("carrying");
+    if (!p.carrying) j.null();
+    else if (dynamic_cast<const Key*>(p.carrying)) j.value("key");
+    else if (dynamic_cast<const Battery*>(p.carrying)) j.value("battery");
+    else if (dynamic_cast<const BouncyBlock*>(p.carrying)) j.value("bouncy");
+    else j.value("tazer");
+    j.endObject();
+    j.key("halves").beginObject();
+    for (auto [name, layer] : {std::pair{"top", e.blockLayerTop.get()}, {"bottom", e.blockLayerBottom.get()}}) {
+        j.key(name).beginObject().member("offset", layer->x).member("X", layer->X).member("moving", layer->moving).endObject();
+    }
+    j.endObject();
+    j.member("win", e.win).member("dead", e.dead);
+    j.key("cues").beginArray();
+    for (const auto& c : cues) j.value(c);
+    j.endArray();
+    j.key("doors").beginArray();
+    for (const auto& d : e.doors) {
+        j.beginObject().member("kind", d->door).member("alpha", d->alpha).member("galpha", d->galpha).endObject();
+    }
+    j.endArray();
+    j.key("tubes").beginArray();
+    for (const auto& t : e.tubeBlocks) j.beginObject().member("active", t->tubeActive).member("anim", t->anim).endObject();
+    j.endArray();
+    j.key("wires").beginArray();
+    for (const auto& w : e.wires) j.beginObject().member("active", w->active).member("touching", w->touching).endObject();
+    j.endArray();
+    j.key("switches").beginArray();
+    for (const auto& s : e.switches) j.beginObject().member("active", s->active).endObject();
+    j.endArray();
+    j.key("carriables").beginArray();
+    auto carriable = [&](const Carriable& c, const char* kind) {
+        j.beginObject().member("kind", kind).member("x", engineX(c)).member("y", c.y);
+        j.member("carried", carriedBy(c, e)).endObject();
+    };
+    for (const auto& c : e.batts) carriable(*c, "battery");
+    for (const auto& c : e.keys) carriable(*c, "key");
+    for (const auto& c : e.tazers) carriable(*c, "tazer");
+    for (const auto& c : e.bouncies) carriable(*c, "bouncy");
+    j.endArray();
+    j.key("enemies").beginArray();
+    for (const auto& m : e.enemies) {
+        j.beginObject().member("x", m->x).member("y", m->y).member("vx", m->v.x).member("vy", m->v.y);
+        j.member("dead", m->dead).member("anim", m->anim).endObject();
+    }
+    j.endArray();
+    j.key("ended");
+    if (shell.ended) j.beginObject().member("won", shell.won).endObject();
+    else j.null();
+    j.endObject();
+    return j.str();
+}
+
+}  // namespace
+
+int runCommand(const std::vector<std::string>& args) {
+    std::string source, inputs;
+    int64_t frames = 3000;
+    uint64_t seed = 1;
+    bool editor = false;
+    auto bad = [](const std::string& why) {
+        std::cerr << "halvo-sim: " << why << "\n";
+        return EXIT_BADINPUT;
+    };
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) return nullptr;
+            (void)what;
+            return &args[++i];
+        };
+        if (a == "--inputs") {
+            auto v = value("inputs");
+            if (!v) return bad("--inputs needs a file");
+            inputs = *v;
+        } else if (a == "--frames" || a == "--seed") {
+            auto v = value("number");
+            if (!v) return bad(a + " needs a number");
+            uint64_t n = 0;
+            auto r = std::from_chars(v->data(), v->data() + v->size(), n);
+            if (r.ec != std::errc() || r.ptr != v->data() + v->size()) return bad("bad number for " + a + ": " + *v);
+            if (a == "--frames") frames = static_cast<int64_t>(std::min<uint64_t>(n, INT64_MAX));
+            else seed = n;
+        } else if (a == "--editor") {
+            editor = true;
+        } else if (source.empty()) {
+            source = a;
+        } else {
+            return bad("unexpected argument " + a);
+        }
+    }
+    if (source.empty() || inputs.empty()) return bad("usage: run STAGE --inputs FILE [--frames N] [--seed S] [--editor]");
+
+    std::string error, inputsText, stageText;
+    std::vector<Hold> holds;
+    if (!readStage(inputs, inputsText, error)) return bad(error);
+    if (!parseInputs(inputsText, holds, error)) return bad(error);
+
+    Platform platform(std::make_unique<RecordingAudio>(), seed);
+    SoundControl::attach(platform.audio.get(), &platform.random);
+    Runner shell(platform);
+    platform.root.addChild(&shell);
+    shell.init();
+    // A stage number that is not a file names a built-in stage.
+    bool number = spellsInteger(source) && !std::filesystem::exists(source);
+    if (number) {
+        shell.runStage(source, editor);
+    } else {
+        if (!readStage(source, stageText, error)) return bad(error);
+        pugi::xml_document doc;
+        if (!parseStageText(stageText, doc, error)) return bad(error);
+        if (!shell.buildEngine(stageText, editor, "1")) return bad("stage does not build");
+    }
+    HalvosEngine& engine = *shell.engine;
+    auto& audio = static_cast<RecordingAudio&>(*platform.audio);
+    auto cuesSince = [&](std::size_t from) {
+        std::vector<std::string> ids;
+        for (std::size_t i = from; i < audio.log.size(); ++i) {
+            if (audio.log[i].start && !audio.log[i].music) ids.push_back(audio.log[i].id);
+        }
+        return ids;
+    };
+    std::cout << traceLine(0, engine, shell, cuesSince(0)) << "\n";
+
+    std::vector<int> down;
+    std::size_t holdIndex = 0;
+    int64_t leftInHold = holds.empty() ? 0 : holds[0].frames;
+    for (int64_t frame = 1; frame <= frames && !shell.ended; ++frame) {
+        while (holdIndex < holds.size() && leftInHold == 0) {
+            if (++holdIndex < holds.size()) leftInHold = holds[holdIndex].frames;
+        }
+        std::vector<int> want = holdIndex < holds.size() ? holds[holdIndex].keys : std::vector<int>{};
+        if (holdIndex < holds.size()) --leftInHold;
+        std::size_t mark = audio.log.size();
+        // Releases first, then presses, as the keyboard would deliver them between frames.
+        for (int code : std::vector<int>(down)) {
+            if (std::find(want.begin(), want.end(), code) != want.end()) continue;
+            KeyEvent e{code};
+            platform.root.dispatchKeyUp(e);
+            std::erase(down, code);
+        }
+        for (int code : want) {
+            if (std::find(down.begin(), down.end(), code) != down.end()) continue;
+            down.push_back(code);
+            KeyEvent e{code};
+            platform.root.dispatchKeyDown(e);
+            if (shell.ended) break;
+        }
+        if (!shell.ended) platform.runFrame();
+        std::cout << traceLine(frame, engine, shell, cuesSince(mark)) << "\n";
+    }
+    std::cout.flush();
+    return 0;
+}
+
+}  // namespace halvo

@@ -1,0 +1,48 @@
+#pragma once
+// What the commands of halvo-sim share: reading a stage text from a path or standard input.
+
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "world/stage_text.h"
+
+namespace halvo {
+
+constexpr int EXIT_BADINPUT = 2;
+
+// Reads a stage text from a path or standard input, refusing anything over the size bound.
+inline bool readStage(const std::string& source, std::string& text, std::string& error) {
+    std::istream* in = &std::cin;
+    std::ifstream file;
+    if (source != "-") {
+        file.open(source, std::ios::binary);
+        if (!file) {
+            error = "cannot read " + source;
+            return false;
+        }
+        in = &file;
+    }
+    text.clear();
+    char buf[65536];
+    while (*in) {
+        in->read(buf, sizeof buf);
+        text.append(buf, static_cast<std::size_t>(in->gcount()));
+        if (text.size() > MAXSTAGETEXT) {
+            error = "stage text is larger than " + std::to_string(MAXSTAGETEXT) + " bytes";
+            return false;
+        }
+    }
+    if (in->bad()) {
+        error = "cannot read " + source;
+        return false;
+    }
+    return true;
+}
+
+
+// `halvo-sim run`: replays inputs frame by frame and prints the trace.
+int runCommand(const std::vector<std::string>& args);
+
+}  // namespace halvo
