@@ -2,6 +2,8 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,8 @@
 #include "shell/fallback_stage.h"
 
 namespace {
+
+constexpr uint64_t KNOWNTRACE = 5325113945835222433ull;
 
 struct Result {
     int status = -1;
@@ -93,6 +97,42 @@ TEST(HalvoSim, BadInputIsOneLineOnStandardErrorAndStatusTwo) {
             EXPECT_FALSE(std::getline(in, rest)) << c.name << ": more than one line";
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+uint64_t fnv1a(const std::string& s) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+TEST(HalvoSim, ReplaysAreDeterministicAndMatchTheKnownTrace) {
+    std::string inputs = std::string(HALVO_SOURCE_DIR) + "/tests/data/fallback_walk.inputs";
+    std::string path = temp("replay.xml", halvo::FALLBACKSTAGE);
+    Result a = sim("run " + path + " --inputs " + inputs + " --frames 400 --seed 3");
+    Result b = sim("run " + path + " --inputs " + inputs + " --frames 400 --seed 3");
+    ASSERT_EQ(a.status, 0);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(std::count(a.out.begin(), a.out.end(), '\n'), 401);
+    // Pinned: a change here means the rules of play changed.
+    EXPECT_EQ(fnv1a(a.out), KNOWNTRACE) << "trace hash " << fnv1a(a.out);
+}
+
+TEST(HalvoSim, RunRefusesBadInputs) {
+    std::string stagePath = temp("run.xml", halvo::FALLBACKSTAGE);
+    for (const char* inputs : {"10 X\n", "abc R\n", "-3 R\n", "5\n"}) {
+        Result r = sim("run " + stagePath + " --inputs " + temp("bad.inputs", inputs));
+        EXPECT_EQ(r.status, 2) << inputs;
+        EXPECT_TRUE(r.out.empty()) << inputs;
+    }
+    Result ok = sim("run " + stagePath + " --inputs " + temp("ok.inputs", "# a comment\n\n3 -\n2 B\n"));
+    EXPECT_EQ(ok.status, 0);
+    // Backspace abandons the stage at once: the last line reports the loss.
+    EXPECT_NE(ok.out.find("\"ended\":{\"won\":false}"), std::string::npos);
+    EXPECT_EQ(std::count(ok.out.begin(), ok.out.end(), '\n'), 5);
 }
 
 }  // namespace
