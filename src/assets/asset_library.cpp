@@ -4,104 +4,31 @@
 #include <memory>
 #include <mutex>
 
-#include "audio/sound_control.h"
+#include "assets/frame_art.h"
+#include "assets/timelines.h"
 
 namespace halvo {
 
 namespace {
 
-constexpr double CELL = 40;
-
-// One cell, drawn from the clip's origin.
-Rect cellBounds() { return {0, 0, CELL, CELL}; }
-
-void buildingBlock(Timeline& t) {
-    // Frames 1..9 hold the still looks; the tube closes over 10..30 and opens over 31..50.
-    t.frameCount = 50;
-    t.bounds = cellBounds();
-    t.label("invis", 2).label("lava", 3).label("doorElec", 4).label("doorKeyRed", 5);
-    t.label("doorKeyBlue", 6).label("doorKeyGreen", 7).label("tube", 10).label("tubeOpen", 31);
-    t.stopAt(1).stopAt(30).stopAt(50);
-}
-
-void gate(Timeline& t) {
-    t.frameCount = 1;
-    t.bounds = cellBounds();
-    t.stopAt(1);
-}
-
-void switchClip(Timeline& t) {
-    t.frameCount = 20;
-    t.bounds = cellBounds();
-    t.label("off", 1).label("on", 10);
-    t.stopAt(1);
-    t.script(10, [](Clip&) { SoundControl::switched(); });
-}
-
-void wire(Timeline& t) {
-    // The shape pass names one look per combination of contact letters; frame 1 is bare.
-    t.frameCount = 17;
-    t.bounds = cellBounds();
-    static const char* shapes[] = {"NONE", "T",  "B",   "TB",  "L",   "R",   "LR",  "TL",
-                                   "TR",   "TLR", "BL", "BR",  "BLR", "TBL", "TBR", "TBLR"};
-    int f = 2;
-    for (const char* s : shapes) t.label(s, f++);
-    t.stopAt(1);
-}
-
-void carriable(Timeline& t) {
-    t.frameCount = 1;
-    t.bounds = cellBounds();
-    t.stopAt(1);
-}
-
-void bouncy(Timeline& t) {
-    t.frameCount = 12;
-    t.bounds = cellBounds();
-    t.stopAt(1);
-    t.script(2, [](Clip&) { SoundControl::bouncy(); });
-}
-
-void key(Timeline& t) {
-    t.frameCount = 4;
-    t.bounds = cellBounds();
-    t.label("keyRed", 2).label("keyBlue", 3).label("keyGreen", 4);
-    t.stopAt(1);
-}
-
-void enemy(Timeline& t) {
-    t.frameCount = 1;
-    t.bounds = {-20, -30, 40, 30};
-    t.stopAt(1);
-}
-
-void player(Timeline& t) {
-    t.frameCount = 1;
-    t.bounds = {-20, -58, 40, 58};
-    t.stopAt(1);
-}
-
 struct Registry {
-    std::map<std::string, std::unique_ptr<Timeline>, std::less<>> timelines;
+    std::map<std::string, std::unique_ptr<Timeline>, std::less<>> byName;
     std::mutex mutex;
 
     Registry() {
-        add("BuildingBlock", buildingBlock);
-        add("Gate", gate);
-        add("Switch", switchClip);
-        add("Wire", wire);
-        add("Battery", carriable);
-        add("Tazer", carriable);
-        add("BouncyBlock", bouncy);
-        add("Key", key);
-        add("Enemy", enemy);
-        add("Player", player);
-    }
-    void add(const std::string& name, void (*make)(Timeline&)) {
-        auto t = std::make_unique<Timeline>();
-        t->className = name;
-        make(*t);
-        timelines[name] = std::move(t);
+        timelines::Add add = [this](const std::string& name) -> Timeline& {
+            auto& t = byName[name];
+            t = std::make_unique<Timeline>();
+            t->className = name;
+            return *t;
+        };
+        timelines::pieces(add);
+        timelines::actors(add);
+        timelines::interface(add);
+        // Bounds that a maker did not fix follow the art over all the clip's frames.
+        for (auto& [name, t] : byName) {
+            if (t->bounds.empty()) t->bounds = artBounds(name, t->frameCount);
+        }
     }
 };
 
@@ -115,20 +42,20 @@ Registry& registry() {
 const Timeline& AssetLibrary::timeline(std::string_view className) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    auto it = r.timelines.find(className);
-    if (it != r.timelines.end()) return *it->second;
+    auto it = r.byName.find(className);
+    if (it != r.byName.end()) return *it->second;
     auto t = std::make_unique<Timeline>();
     t->className = std::string(className);
     t->stopAt(1);
     auto& ref = *t;
-    r.timelines[std::string(className)] = std::move(t);
+    r.byName[std::string(className)] = std::move(t);
     return ref;
 }
 
 bool AssetLibrary::has(std::string_view className) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    return r.timelines.count(className) > 0;
+    return r.byName.count(className) > 0;
 }
 
 StandInLook AssetLibrary::standIn(std::string_view cls, std::string_view label) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace halvo::synth {
@@ -30,7 +31,8 @@ double sinTurns(double turns) {
 double exp2d(double x) {
     if (x < -1020.0) return 0.0;
     if (x > 1020.0) x = 1020.0;
-    const double n = std::floor(x);
+    double n = double(int64_t(x));
+    if (n > x) n -= 1.0;
     // e^z with z = (f - 1/2) ln 2 in [-0.35, 0.35], times sqrt(2).
     const double z = (x - n - 0.5) * 0.6931471805599453;
     double p = 1.0 / 39916800.0;
@@ -45,7 +47,9 @@ double exp2d(double x) {
     p = p * z + 0.5;
     p = p * z + 1.0;
     p = p * z + 1.0;
-    return std::ldexp(p * 1.4142135623730951, int(n));
+    // Scale by 2^n by building the power of two directly (n is within the normal range).
+    const double scale = std::bit_cast<double>(uint64_t(int64_t(n) + 1023) << 52);
+    return p * 1.4142135623730951 * scale;
 }
 
 namespace {
@@ -92,6 +96,13 @@ Tables buildTables() {
     // A 25% pulse: all harmonics but every fourth, a nasal "robotic" colour.
     buildAdditive(sine, t[std::size_t(Wave::Hollow)], 10,
                   [](int h) { return sigma(h, 10) * sinTurns(0.125 * h) / double(h); });
+    // One cycle of a sine phase-modulated by itself: the bright attack of an FM piano.
+    Wavetable& tine = t[std::size_t(Wave::Tine)];
+    for (int i = 0; i < Wavetable::kSize; ++i) {
+        const double u = double(i) / Wavetable::kSize;
+        tine.v[i] = float(sinTurns(u + 0.22 * sine.v[i]));
+    }
+    tine.v[Wavetable::kSize] = tine.v[0];
     return t;
 }
 
@@ -159,17 +170,62 @@ void finishLoop(std::vector<float>& interleaved, int channels) {
     }
 }
 
-void toPcm(const std::vector<float>& interleaved, int channels, Pcm& out) {
+void Shot::finish(Pcm& out, double fadeIn, double fadeOut) {
+    finishOneShot(s, fadeIn, fadeOut);
+    toPcm(s, 1, out);
+}
+
+namespace {
+
+// Runs a decaying generator from t0 until it is inaudible or the shot ends.
+template <class Gen>
+void addDecaying(Shot& shot, double t0, double amp, double tau, Gen gen) {
+    const std::size_t begin = secondsToSamples(t0);
+    const double mul = decayPerSample(tau);
+    const std::size_t attack = secondsToSamples(0.0004);
+    double a = amp;
+    for (std::size_t i = begin, k = 0; i < shot.size() && a > 1e-5 * amp; ++i, ++k) {
+        const double ramp = k < attack ? double(k) / double(attack) : 1.0;
+        shot.s[i] += float(a * ramp) * gen();
+        a *= mul;
+    }
+}
+
+}  // namespace
+
+void addPartial(Shot& shot, double t0, double hz, double amp, double tau) {
+    Osc osc(Wave::Sine);
+    const double inc = hz * kDt;
+    addDecaying(shot, t0, amp, tau, [&] { return osc.next(inc); });
+}
+
+void addNoiseBurst(Shot& shot, double t0, double amp, double tau, double hpHz, double lpHz, uint64_t seed) {
+    Rng rng(seed);
+    OnePole hp(hpHz), lp1(lpHz), lp2(lpHz);
+    addDecaying(shot, t0, amp, tau, [&] { return lp2.lp(lp1.lp(hp.hp(rng.bipolar()))); });
+}
+
+void toPcm(const float* data, std::size_t frames, int channels, std::size_t stride, Pcm& out) {
+    const std::size_t ch = std::size_t(channels);
     out.sampleRate = kSampleRate;
     out.channels = channels;
-    out.samples.resize(interleaved.size());
+    out.samples.resize(frames * ch);
     float peak = 0.0f;
-    for (float s : interleaved) peak = std::max(peak, std::fabs(s));
-    const double gain = peak > 0.0f ? dbToGain(-1.0) * 32767.0 / peak : 0.0;
-    for (std::size_t i = 0; i < interleaved.size(); ++i) {
-        const double v = std::floor(double(interleaved[i]) * gain + 0.5);
-        out.samples[i] = int16_t(std::clamp(v, -32767.0, 32767.0));
+    for (std::size_t i = 0; i < frames; ++i) {
+        for (std::size_t c = 0; c < ch; ++c) peak = std::max(peak, std::fabs(data[i * stride + c]));
     }
+    const double gain = peak > 0.0f ? dbToGain(-1.0) * 32767.0 / peak : 0.0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        for (std::size_t c = 0; c < ch; ++c) {
+            const double v = std::clamp(double(data[i * stride + c]) * gain, -32767.0, 32767.0);
+            // Round to nearest by truncating a shifted, always-positive value: no branch.
+            out.samples[i * ch + c] = int16_t(int32_t(v + 32768.5) - 32768);
+        }
+    }
+}
+
+void toPcm(const std::vector<float>& interleaved, int channels, Pcm& out) {
+    toPcm(interleaved.data(), interleaved.size() / std::size_t(channels), channels, std::size_t(channels), out);
 }
 
 }  // namespace halvo::synth

@@ -39,6 +39,11 @@ private:
     uint64_t state_;
 };
 
+// Stateless noise: the same value for the same (seed, index), so a loop can revisit samples.
+inline float noiseAt(uint64_t seed, uint64_t index) {
+    return Rng(seed + index * 0x9E3779B97F4A7C15ull).bipolar();
+}
+
 // sin(2*pi*turns), accurate to ~1e-11; used for tables and filter design.
 double sinTurns(double turns);
 inline double cosTurns(double turns) { return sinTurns(turns + 0.25); }
@@ -69,7 +74,7 @@ inline float softClip(float x) {
 }
 
 // Band-limited single-cycle waveforms, read with linear interpolation.
-enum class Wave { Sine, Triangle, SoftSaw, BassSaw, SoftSquare, Hollow, Count };
+enum class Wave { Sine, Triangle, SoftSaw, BassSaw, SoftSquare, Hollow, Tine, Count };
 struct Wavetable {
     static constexpr int kSize = 2048;
     float v[kSize + 1];
@@ -100,6 +105,22 @@ struct Osc {
     }
     const Wavetable* table;
     double phase;
+};
+
+// A fixed-frequency sine made by complex rotation: very cheap, and over a whole loop its
+// phase drifts by far less than a sample, so k cycles per loop join exactly.
+struct Rotor {
+    explicit Rotor(double cyclesPerSample, double startPhase = 0.0)
+        : c(cosTurns(startPhase)), s(sinTurns(startPhase)), cw(cosTurns(cyclesPerSample)),
+          sw(sinTurns(cyclesPerSample)) {}
+    double next() {
+        const double out = s;
+        const double nc = c * cw - s * sw;
+        s = s * cw + c * sw;
+        c = nc;
+        return out;
+    }
+    double c, s, cw, sw;
 };
 
 // One-pole smoother: low-pass out of lp(), the complementary high-pass out of hp().
@@ -143,11 +164,26 @@ double bump(double t, double start, double length);
 
 inline std::size_t secondsToSamples(double s) { return std::size_t(s * kSampleRate + 0.5); }
 
+// A mono one-shot being built, with the helpers most cues share.
+struct Shot {
+    explicit Shot(double seconds) : s(secondsToSamples(seconds)) {}
+    std::size_t size() const { return s.size(); }
+    // Removes DC, ramps the ends and normalises into out.
+    void finish(Pcm& out, double fadeIn = 0.002, double fadeOut = 0.02);
+    std::vector<float> s;
+};
+// Adds a sine partial from t0 (sub-millisecond attack) decaying with time constant tau.
+void addPartial(Shot& shot, double t0, double hz, double amp, double tau);
+// Adds a decaying burst of noise band-limited between hpHz and lpHz.
+void addNoiseBurst(Shot& shot, double t0, double amp, double tau, double hpHz, double lpHz, uint64_t seed);
+
 // One-shot finishing: removes DC with a gentle high-pass and ramps both ends to silence.
 void finishOneShot(std::vector<float>& mono, double fadeIn, double fadeOut);
 // Loop finishing: removes each channel's mean, which keeps the loop seamless.
 void finishLoop(std::vector<float>& interleaved, int channels);
 // Scales to a -1 dBFS peak and quantises to 16-bit.
 void toPcm(const std::vector<float>& interleaved, int channels, Pcm& out);
+// The same from frames `stride` floats apart whose first `channels` floats are the sound.
+void toPcm(const float* data, std::size_t frames, int channels, std::size_t stride, Pcm& out);
 
 }  // namespace halvo::synth

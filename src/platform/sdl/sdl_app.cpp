@@ -1,1 +1,145 @@
-// placeholder replaced by the backend
+#include "platform/sdl/sdl_app.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "platform/frame_pacer.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_input.h"
+
+namespace halvo {
+
+namespace {
+
+// The bars beside or above the fitted canvas: a dark blue-grey.
+constexpr Uint8 BARRED = 0x1C, BARGREEN = 0x22, BARBLUE = 0x2C;
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::open(int width, int height, bool vsync, std::string& error) {
+    SDL_Window* w = SDL_CreateWindow("Halvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     width, height,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    Uint32 sync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | sync);
+    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        SDL_DestroyWindow(w);
+        return nullptr;
+    }
+    return std::unique_ptr<SdlWindow>(new SdlWindow(w, r));
+}
+
+SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
+    : window_(window), renderer_(renderer), tree_(std::make_unique<TreeRenderer>(renderer)) {}
+
+SdlWindow::~SdlWindow() {
+    tree_.reset();  // its textures belong to the renderer
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+}
+
+void SdlWindow::drawableSize(int& width, int& height) const {
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
+        SDL_GetWindowSize(window_, &width, &height);
+    }
+}
+
+void SdlWindow::render(const Node& root) {
+    SDL_SetRenderDrawColor(renderer_, BARRED, BARGREEN, BARBLUE, 0xFF);
+    SDL_RenderClear(renderer_);
+    tree_->draw(root);
+}
+
+bool SdlWindow::saveScreenshot(const std::string& path, std::string& error) {
+    int w = 0, h = 0;
+    drawableSize(w, h);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        error = SDL_GetError();
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels,
+                                   s->pitch) == 0;
+    if (ok) {
+        // The window is opaque whatever the back buffer's alpha holds.
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < w; ++x) row[x] |= 0xFF000000u;
+        }
+        ok = IMG_SavePNG(s, path.c_str()) == 0;
+    }
+    if (!ok) error = SDL_GetError();
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+int runFrameLoop(Platform& platform, SdlWindow& window, SdlAudio* audio,
+                 const LoopSettings& settings) {
+    InputDispatcher input(platform);
+    FramePacer pacer(SDL_GetPerformanceFrequency());
+    const bool paced = !settings.frames;
+    int64_t framesRun = 0;
+    bool presented = false;
+
+    for (;;) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            bool goOn = true;
+            if (audio && e.type == audio->eventType()) {
+                audio->handleEvent(e);
+            } else {
+                goOn = input.dispatch(e, window.renderer());
+            }
+            platform.releaseDeferred();
+            if (!goOn) return 0;
+        }
+        if (audio) audio->pump();
+
+        int due = 1;
+        if (paced) {
+            due = pacer.framesDue(SDL_GetPerformanceCounter());
+            if (due == 0) {
+                // Nothing to show before the next tick: sleep until it, or until an event.
+                uint64_t wait = pacer.countsUntilNext(SDL_GetPerformanceCounter());
+                uint64_t ms = wait * 1000 / SDL_GetPerformanceFrequency();
+                SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp<uint64_t>(ms, 1, 100)));
+                continue;
+            }
+        } else if (framesRun >= *settings.frames) {
+            due = 0;  // --frames 0 still draws the starting state once
+        }
+        for (int i = 0; i < due; ++i) {
+            platform.runFrame();
+            ++framesRun;
+        }
+
+        window.render(platform.root);
+        bool last = !paced && framesRun >= *settings.frames;
+        if (last && !settings.screenshot.empty()) {
+            std::string error;
+            if (!window.saveScreenshot(settings.screenshot, error)) {
+                std::cerr << "halvo: cannot save " << settings.screenshot << ": " << error << '\n';
+                return 1;
+            }
+        }
+        window.present();
+        if (!presented && settings.timeStartupFrom) {
+            auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                *settings.timeStartupFrom);
+            std::cerr << "halvo: first frame presented " << ms.count() << " ms after start\n";
+        }
+        presented = true;
+        if (last) return 0;
+    }
+}
+
+}  // namespace halvo

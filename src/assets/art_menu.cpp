@@ -1,0 +1,68 @@
+// Looks of the stage select screen: the stage boxes, the round and pill buttons with their
+// icons, the check box and the three panels. Everything is centred on its origin; numbers
+// and texts are drawn over these at run time.
+
+#include "assets/art_kit.h"
+
+namespace halvo::art {
+
+namespace {
+
+constexpr uint32_t LOCKEDTINT = 0xA9B2C4FF;
+constexpr uint32_t GOLDTINT = 0xFFE39AFF;
+
+void stageBox(int f, Parts& out) {
+    if (f == 3) add(out, "sel_box_glow");  // "current"
+    add(out, "sel_box", 0, 0, 1, 1, 0, 1, f == 2 ? LOCKEDTINT : WHITE);
+    if (f == 2) add(out, "icon_lock", 20, -15);  // "locked"
+}
+
+void roundButton(Parts& out, std::string_view icon, uint32_t tint = WHITE) {
+    add(out, "round_button", 0, 0, 1, 1, 0, 1, tint);
+    add(out, icon);
+}
+
+void pillButton(Parts& out, std::string_view icon, uint32_t tint = WHITE) {
+    add(out, "pill_button", 0, 0, 1, 1, 0, 1, tint);
+    add(out, icon, 0, 0, 1.15, 1.15);
+}
+
+// Frame 1 on, frame 2 off: the icon dimmed and struck through.
+void toggle(int f, Parts& out, std::string_view icon) {
+    add(out, "round_button");
+    add(out, icon, 0, 0, 1, 1, 0, f == 2 ? 0.45 : 1);
+    if (f == 2) add(out, "icon_off_slash");
+}
+
+void panel(Parts& out, double w, double h, std::string_view icon) {
+    ninePatch(out, -w / 2, -h / 2, w, h);
+    add(out, icon, 0, -h / 2 + 30, 1.2, 1.2, 0, 0.9);
+}
+
+}  // namespace
+
+void menuLooks(LookTable& t) {
+    t.add("StageSelectBox", stageBox);
+    t.add("CreditsBtn", [](int, Parts& out) {
+        add(out, "sel_box", 0, 0, 1, 1, 0, 1, GOLDTINT);
+        add(out, "icon_star", 20, -15, 0.6, 0.6);
+    });
+    t.add("btn_music", [](int f, Parts& out) { toggle(f, out, "icon_music"); });
+    t.add("btn_sound", [](int f, Parts& out) { toggle(f, out, "icon_sound"); });
+    t.add("ResetBtn", [](int, Parts& out) { roundButton(out, "icon_reset"); });
+    t.add("ConfirmBtn", [](int, Parts& out) { roundButton(out, "icon_check"); });
+    t.add("CancelBtn", [](int, Parts& out) { roundButton(out, "icon_cross"); });
+    t.add("btn_back", [](int, Parts& out) { roundButton(out, "icon_back"); });
+    t.add("EditorBtn", [](int, Parts& out) { pillButton(out, "icon_pencil"); });
+    t.add("StagesButton", [](int, Parts& out) { pillButton(out, "icon_globe"); });
+    t.add("btnUpgrade", [](int, Parts& out) { pillButton(out, "icon_upgrade", GOLDTINT); });
+    t.add("CheckBox", [](int f, Parts& out) {
+        add(out, "check_box");
+        if (f == 2) add(out, "icon_check", 0, 0, 0.72, 0.72);
+    });
+    t.add("ResetScreen", [](int, Parts& out) { panel(out, 520, 300, "icon_reset"); });
+    t.add("EditorScreen", [](int, Parts& out) { panel(out, 520, 300, "icon_pencil"); });
+    t.add("UserStagesScreen", [](int, Parts& out) { panel(out, 640, 540, "icon_globe"); });
+}
+
+}  // namespace halvo::art

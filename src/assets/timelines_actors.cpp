@@ -1,0 +1,80 @@
+// Timelines of the robot (body and head) and of the monster: where their labels stand, how
+// their cycles loop, and the actions and sounds at their frames.
+
+#include "assets/clip_frames.h"
+#include "assets/frame_hooks.h"
+#include "assets/timelines.h"
+#include "audio/sound_control.h"
+
+namespace halvo::timelines {
+
+namespace {
+
+// A frame action that sends the clip back to the start of its cycle.
+std::function<void(Clip&)> loopTo(std::string label) {
+    return [label = std::move(label)](Clip& c) { c.gotoAndPlay(label); };
+}
+
+Clip* headOf(Clip& body) {
+    for (Node* child : body.children()) {
+        if (child->name == "head") return dynamic_cast<Clip*>(child);
+    }
+    return nullptr;
+}
+
+void player(Timeline& t) {
+    using PF = PlayerFrames;
+    t.frameCount = PF::FRAMES;
+    t.label("idle", PF::IDLE).label("rollstart", PF::ROLLSTART).label("roll", PF::ROLL);
+    t.label("jumpstart", PF::JUMPSTART).label("jump", PF::JUMP);
+    t.label("win", PF::WIN).label("dead", PF::DEAD).label("pickup", PF::PICKUP);
+    t.label("laying", PF::LAYING);
+    t.script(PF::IDLEEND, loopTo("idle"));
+    t.script(PF::ROLLEND, loopTo("roll"));
+    t.script(PF::JUMPEND, loopTo("jump"));
+    t.script(PF::LAYINGEND, loopTo("laying"));
+    t.stopAt(PF::WINEND).stopAt(PF::DEADEND).stopAt(PF::PICKUPEND);
+    for (int f : PF::SPARKS) t.script(f, [](Clip& c) { PlayerFrameHooks::run(c, "spark"); });
+    for (int f : PF::SMOKES) t.script(f, [](Clip& c) { PlayerFrameHooks::run(c, "smoke"); });
+    t.script(PF::HEADSQUINT, [](Clip& c) {
+        if (Clip* head = headOf(c)) head->gotoAndPlay("squint");
+    });
+    t.script(PF::PICKUPEND, [](Clip& c) { PlayerFrameHooks::run(c, "pickupEnd"); });
+}
+
+void playerHead(Timeline& t) {
+    using HF = PlayerHeadFrames;
+    t.frameCount = HF::FRAMES;
+    t.label("idle", HF::IDLE).label("blink", HF::BLINK).label("squint", HF::SQUINT);
+    auto chooseFace = [](Clip& c) { c.gotoAndPlay(FrameChance::draw() > 0.7 ? "blink" : "idle"); };
+    t.script(HF::IDLECHOICE, chooseFace);
+    t.script(HF::BLINKCHOICE, chooseFace);
+    t.stopAt(HF::HOLD);
+}
+
+void enemy(Timeline& t) {
+    using EF = EnemyFrames;
+    t.frameCount = EF::FRAMES;
+    t.label("idle", EF::IDLE).label("startCrawl", EF::STARTCRAWL).label("crawl", EF::CRAWL);
+    t.label("dead", EF::DEAD).label("startIdle", EF::STARTIDLE);
+    t.script(EF::IDLESOUND, [](Clip&) {
+        if (FrameChance::draw() > 0.7) SoundControl::monsterIdle();
+    });
+    t.script(EF::IDLEEND, loopTo("idle"));
+    t.script(EF::ATTACKSOUND, [](Clip&) { SoundControl::monsterAttack(); });
+    for (int f : EF::STEPS) t.script(f, [](Clip&) { SoundControl::step(); });
+    t.script(EF::CRAWLEND, loopTo("crawl"));
+    t.script(EF::DIESOUND, [](Clip&) { SoundControl::monsterDie(); });
+    t.stopAt(EF::DEADEND);
+    t.script(EF::STARTIDLEEND, loopTo("idle"));
+}
+
+}  // namespace
+
+void actors(const Add& add) {
+    player(add("Player"));
+    playerHead(add("PlayerHead"));
+    enemy(add("Enemy"));
+}
+
+}  // namespace halvo::timelines

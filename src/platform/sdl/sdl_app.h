@@ -1,0 +1,58 @@
+#pragma once
+// The game's window and its frame loop: an SDL window and renderer that draw the display
+// tree, fed with SDL's events and ticked at the game's fixed rate.
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/sdl/sdl_renderer.h"
+
+namespace halvo {
+
+class Platform;
+class SdlAudio;
+
+class SdlWindow {
+public:
+    // A resizable, high-DPI window of `width` x `height` points. Without vsync the renderer
+    // presents at once, for runs that go frame after frame. None, with the reason, on failure.
+    static std::unique_ptr<SdlWindow> open(int width, int height, bool vsync, std::string& error);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // The drawable size in pixels, which the canvas is fitted to.
+    void drawableSize(int& width, int& height) const;
+    // Clears to the bars' colour and draws the tree; shown by present().
+    void render(const Node& root);
+    void present() { SDL_RenderPresent(renderer_); }
+    // Writes what render() drew as a PNG. Call before present(), which may discard it.
+    bool saveScreenshot(const std::string& path, std::string& error);
+
+    SDL_Renderer* renderer() const { return renderer_; }
+
+private:
+    SdlWindow(SDL_Window* window, SDL_Renderer* renderer);
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    std::unique_ptr<TreeRenderer> tree_;
+};
+
+struct LoopSettings {
+    // Quit after this many frames, run back to back without waiting for the tick.
+    std::optional<int64_t> frames;
+    std::string screenshot;  // with frames: the last frame, as a PNG
+    // Report on standard error how long the first frame took from this moment.
+    std::optional<std::chrono::steady_clock::time_point> timeStartupFrom;
+};
+
+// Runs the game until it quits; returns the process's exit status.
+int runFrameLoop(Platform& platform, SdlWindow& window, SdlAudio* audio,
+                 const LoopSettings& settings);
+
+}  // namespace halvo

@@ -1,0 +1,98 @@
+#include "platform/sdl/sdl_input.h"
+
+#include "platform/events.h"
+#include "platform/platform.h"
+
+namespace halvo {
+
+int coreKeyCode(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LEFT: return keycode::LEFT;
+        case SDLK_UP: return keycode::UP;
+        case SDLK_RIGHT: return keycode::RIGHT;
+        case SDLK_DOWN: return keycode::DOWN;
+        case SDLK_BACKSPACE: return keycode::BACKSPACE;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return keycode::CONTROL;
+        case SDLK_SLASH: return keycode::SLASH;
+        case SDLK_AC_BACK: return keycode::BACK;
+        // The rest of the keys a browser would name, for the editor and the tools to come.
+        case SDLK_TAB: return 9;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return 13;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return 16;
+        case SDLK_LALT:
+        case SDLK_RALT: return 18;
+        case SDLK_ESCAPE: return 27;
+        case SDLK_SPACE: return 32;
+        case SDLK_DELETE: return 46;
+        default: break;
+    }
+    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+    return 0;
+}
+
+bool InputDispatcher::dispatch(const SDL_Event& e, SDL_Renderer* renderer) {
+    switch (e.type) {
+        case SDL_QUIT: return false;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            // Repeats arrive as further presses, as in a browser: the rules find edges themselves.
+            KeyEvent k;
+            k.keyCode = coreKeyCode(e.key.keysym.sym);
+            if (k.keyCode == 0) break;
+            if (e.type == SDL_KEYDOWN) {
+                platform_.root.dispatchKeyDown(k);
+            } else {
+                platform_.root.dispatchKeyUp(k);
+            }
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Finger positions are fractions of the window; the core wants drawable pixels.
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(renderer, &w, &h);
+            TouchEvent t{static_cast<int64_t>(e.tfinger.fingerId), double(e.tfinger.x) * w,
+                         double(e.tfinger.y) * h};
+            if (e.type == SDL_FINGERDOWN) {
+                platform_.root.touchBegin.emit(t);
+            } else if (e.type == SDL_FINGERMOTION) {
+                platform_.root.touchMove.emit(t);
+            } else {
+                platform_.root.touchEnd.emit(t);
+            }
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                int w = 0, h = 0;
+                SDL_GetRendererOutputSize(renderer, &w, &h);
+                platform_.root.dispatchResize(w, h);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                setActive(false);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                setActive(true);
+            }
+            break;
+        case SDL_APP_DIDENTERBACKGROUND: setActive(false); break;
+        case SDL_APP_DIDENTERFOREGROUND: setActive(true); break;
+        default: break;
+    }
+    return true;
+}
+
+void InputDispatcher::setActive(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    if (active) {
+        platform_.root.activated.emit();
+    } else {
+        platform_.root.deactivated.emit();
+    }
+}
+
+}  // namespace halvo

@@ -1,0 +1,30 @@
+#pragma once
+// Turns SDL's events into the core's: keys under the codes the rules use, fingers in window
+// pixels, and the application going to and from the background.
+
+#include <SDL.h>
+
+namespace halvo {
+
+class Platform;
+
+// The key code the rules know an SDL key by (browser key codes), or 0 for a key they do not
+// use.
+int coreKeyCode(SDL_Keycode key);
+
+class InputDispatcher {
+public:
+    explicit InputDispatcher(Platform& platform) : platform_(platform) {}
+
+    // Passes one event on to the display root. Returns false when the program should quit.
+    bool dispatch(const SDL_Event& e, SDL_Renderer* renderer);
+
+private:
+    void setActive(bool active);
+    Platform& platform_;
+    // The game starts in front; focus and background notices can both arrive for one change,
+    // so only a real change is passed on.
+    bool active_ = true;
+};
+
+}  // namespace halvo

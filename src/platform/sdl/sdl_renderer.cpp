@@ -1,0 +1,250 @@
+#include "platform/sdl/sdl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+#include "assets/asset_library.h"
+#include "platform/clip.h"
+
+namespace halvo {
+
+namespace {
+
+// A stand-in box's outline is its fill this much darker.
+constexpr double OUTLINEDARKEN = 0.55;
+// Captions are small and upright, and shown only where they fit inside the box.
+constexpr int CAPTIONPIXELS = 11;
+constexpr double CAPTIONMARGIN = 2;
+// A raster's texture is kept this many frames after it was last drawn, so a raster hidden
+// for a moment is not uploaded again.
+constexpr uint64_t RASTERIDLEFRAMES = 30;
+
+SDL_Color sdlColor(uint32_t rgba) {
+    return {static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16),
+            static_cast<Uint8>(rgba >> 8), static_cast<Uint8>(rgba)};
+}
+
+const int QUADINDICES[6] = {0, 1, 2, 0, 2, 3};
+
+// A tint of white through the multipliers: what per-vertex modulation shows.
+uint32_t modulation(const ColorTransform& ct, double alpha) {
+    ColorTransform m = ct;
+    m.redOffset = m.greenOffset = m.blueOffset = m.alphaOffset = 0;
+    return applyColor(m, alpha, 0xFFFFFFFF);
+}
+
+}  // namespace
+
+TreeRenderer::TreeRenderer(SDL_Renderer* renderer) : renderer_(renderer), text_(renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        maxTextureWidth_ = info.max_texture_width;
+        maxTextureHeight_ = info.max_texture_height;
+    }
+}
+
+TreeRenderer::~TreeRenderer() {
+    for (auto& [r, t] : rasters_) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+        if (t.recoloured) SDL_DestroyTexture(t.recoloured);
+    }
+}
+
+void TreeRenderer::draw(const Node& root) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    walkDrawTree(root, [this](const Node& node, const DrawState& s) {
+        if (auto* c = dynamic_cast<const Clip*>(&node)) {
+            drawClipLook(*c, s);
+        } else if (auto* r = dynamic_cast<const Raster*>(&node)) {
+            drawRaster(*r, s);
+        } else if (auto* l = dynamic_cast<const Label*>(&node)) {
+            drawLabel(*l, s);
+        } else if (auto* sh = dynamic_cast<const Shape*>(&node)) {
+            drawShape(*sh, s);
+        }
+    });
+    dropUnusedRasters();
+    text_.endFrame();
+    ++frame_;
+}
+
+void TreeRenderer::drawClipLook(const Clip& clip, const DrawState& s) {
+    const Rect& bounds = clip.timeline().bounds;
+    if (bounds.empty()) return;
+    StandInLook look = AssetLibrary::standIn(clip.className(), clip.currentLabel());
+    if (look.invisible) return;
+    uint32_t fill = applyColor(s.color, s.alpha, look.fill);
+    if ((fill & 0xFF) == 0) return;
+    Quad q = quadCorners(s.transform, bounds);
+    fillQuad(q, fill);
+    outlineQuad(q, darkenColor(fill, OUTLINEDARKEN));
+    if (!look.caption.empty()) drawCaption(look.caption, s.transform.applyBounds(bounds), fill);
+}
+
+void TreeRenderer::drawCaption(const std::string& caption, const Rect& box, uint32_t fill) {
+    if (box.width < CAPTIONPIXELS * 2 || box.height < CAPTIONPIXELS + CAPTIONMARGIN * 2) return;
+    TextCache::Text t = text_.get(caption, CAPTIONPIXELS, false, true);
+    if (!t.texture || t.width + CAPTIONMARGIN * 2 > box.width ||
+        t.height + CAPTIONMARGIN * 2 > box.height) {
+        return;
+    }
+    // Dark text on a light box and light text on a dark one, as opaque as the box.
+    double luma = 0.299 * (fill >> 24) + 0.587 * ((fill >> 16) & 0xFF) + 0.114 * ((fill >> 8) & 0xFF);
+    uint32_t ink = (luma > 140 ? 0x202020'00u : 0xF4F4F4'00u) | (fill & 0xFF);
+    // Whole pixels keep the glyphs sharp.
+    double x = std::round(box.x + (box.width - t.width) / 2);
+    double y = std::round(box.y + (box.height - t.height) / 2);
+    textureQuad(t.texture, quadCorners({}, {x, y, double(t.width), double(t.height)}), ink);
+}
+
+void TreeRenderer::drawRaster(const Raster& raster, const DrawState& s) {
+    if (raster.width <= 0 || raster.height <= 0 ||
+        raster.pixels.size() < std::size_t(raster.width) * std::size_t(raster.height)) {
+        return;
+    }
+    bool recoloured = false;
+    SDL_Texture* t = rasterTexture(raster, s.color, recoloured);
+    if (!t) return;
+    uint32_t tint = recoloured ? applyColor({}, s.alpha, 0xFFFFFFFF) : modulation(s.color, s.alpha);
+    if ((tint & 0xFF) == 0) return;
+    textureQuad(t, quadCorners(s.transform, raster.contentBounds()), tint);
+}
+
+void TreeRenderer::drawLabel(const Label& label, const DrawState& s) {
+    if (label.text.empty() || !(label.size > 0)) return;
+    // Rendered at the size it shows at, so the glyphs are crisp at any window size.
+    double shown = label.size * verticalScale(s.transform);
+    if (!std::isfinite(shown) || shown < 1) return;
+    int pixels = static_cast<int>(std::lround(std::min(shown, double(TextCache::MAXPIXELS))));
+    TextCache::Text t = text_.get(label.text, pixels, label.bold, label.centred);
+    if (!t.texture) return;
+    uint32_t ink = applyColor(s.color, s.alpha, label.rgba);
+    if ((ink & 0xFF) == 0) return;
+    // Units per texture pixel: the texture was made `pixels` high for a text `size` high.
+    double k = label.size / std::clamp(pixels, TextCache::MINPIXELS, TextCache::MAXPIXELS);
+    double w = t.width * k, h = t.height * k;
+    Rect r{label.centred ? -w / 2 : 0, 0, w, h};
+    textureQuad(t.texture, quadCorners(s.transform, r), ink);
+}
+
+void TreeRenderer::drawShape(const Shape& shape, const DrawState& s) {
+    const Affine& m = s.transform;
+    // Line widths scale with the node, but never thinner than a pixel, so guides stay seen.
+    double scale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+    for (const Shape::Item& it : shape.items) {
+        uint32_t c = applyColor(s.color, s.alpha, it.rgba);
+        if ((c & 0xFF) == 0) continue;
+        if (it.line) {
+            double w = std::max(1.0, it.width * scale);
+            if (!std::isfinite(w)) continue;
+            fillQuad(lineQuad(m.apply({it.x0, it.y0}), m.apply({it.x1, it.y1}), w), c);
+        } else {
+            double l = std::min(it.x0, it.x1), t = std::min(it.y0, it.y1);
+            fillQuad(quadCorners(m, {l, t, std::abs(it.x1 - it.x0), std::abs(it.y1 - it.y0)}), c);
+        }
+    }
+}
+
+void TreeRenderer::fillQuad(const Quad& q, uint32_t rgba) {
+    SDL_Vertex v[4];
+    SDL_Color c = sdlColor(rgba);
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isfinite(q[i].x) || !std::isfinite(q[i].y)) return;
+        v[i] = {{float(q[i].x), float(q[i].y)}, c, {0, 0}};
+    }
+    SDL_RenderGeometry(renderer_, nullptr, v, 4, QUADINDICES, 6);
+}
+
+void TreeRenderer::textureQuad(SDL_Texture* t, const Quad& q, uint32_t rgbaTint) {
+    static const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    SDL_Vertex v[4];
+    SDL_Color c = sdlColor(rgbaTint);
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isfinite(q[i].x) || !std::isfinite(q[i].y)) return;
+        v[i] = {{float(q[i].x), float(q[i].y)}, c, uv[i]};
+    }
+    SDL_RenderGeometry(renderer_, t, v, 4, QUADINDICES, 6);
+}
+
+void TreeRenderer::outlineQuad(const Quad& q, uint32_t rgba) {
+    // One screen pixel wide, whatever the box's scale, just inside its edges.
+    Point centre{(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2};
+    Quad in;
+    for (int i = 0; i < 4; ++i) {
+        double dx = centre.x - q[i].x, dy = centre.y - q[i].y, len = std::hypot(dx, dy);
+        double k = len > 1 ? 0.5 / len : 0;
+        in[i] = {q[i].x + dx * k, q[i].y + dy * k};
+    }
+    for (int i = 0; i < 4; ++i) fillQuad(lineQuad(in[i], in[(i + 1) % 4], 1), rgba);
+}
+
+SDL_Texture* TreeRenderer::rasterTexture(const Raster& raster, const ColorTransform& ct,
+                                         bool& recoloured) {
+    RasterTexture& e = rasters_[&raster];
+    e.lastUsed = frame_;
+    // The same node with other pixels (or a new node where a dead one was) needs a new texture.
+    if (e.width != raster.width || e.height != raster.height || e.data != raster.pixels.data()) {
+        if (e.texture) SDL_DestroyTexture(e.texture);
+        if (e.recoloured) SDL_DestroyTexture(e.recoloured);
+        e.texture = makeTexture(raster, nullptr);
+        e.recoloured = nullptr;
+        e.width = raster.width;
+        e.height = raster.height;
+        e.data = raster.pixels.data();
+        e.smoothing = raster.smoothing;
+    }
+    SDL_ScaleMode mode = raster.smoothing ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+    if (e.smoothing != raster.smoothing) {
+        e.smoothing = raster.smoothing;
+        if (e.texture) SDL_SetTextureScaleMode(e.texture, mode);
+        if (e.recoloured) SDL_SetTextureScaleMode(e.recoloured, mode);
+    }
+    recoloured = !colorIsModulation(ct);
+    if (!recoloured) return e.texture;
+    if (!e.recoloured || !(e.recolouredWith == ct)) {
+        if (e.recoloured) SDL_DestroyTexture(e.recoloured);
+        e.recoloured = makeTexture(raster, &ct);
+        e.recolouredWith = ct;
+    }
+    return e.recoloured;
+}
+
+SDL_Texture* TreeRenderer::makeTexture(const Raster& raster, const ColorTransform* ct) {
+    if ((maxTextureWidth_ > 0 && raster.width > maxTextureWidth_) ||
+        (maxTextureHeight_ > 0 && raster.height > maxTextureHeight_)) {
+        if (!warnedTooLarge_) {
+            std::cerr << "halvo: a raster of " << raster.width << "x" << raster.height
+                      << " is beyond the renderer's texture size\n";
+            warnedTooLarge_ = true;
+        }
+        return nullptr;
+    }
+    // RGBA8888 is a packed 0xRRGGBBAA word per pixel, the rasters' own layout.
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888,
+                                       SDL_TEXTUREACCESS_STATIC, raster.width, raster.height);
+    if (!t) return nullptr;
+    if (ct) {
+        std::vector<uint32_t> px(raster.pixels.begin(),
+                                 raster.pixels.begin() + std::size_t(raster.width) * raster.height);
+        for (uint32_t& p : px) p = applyColor(*ct, 1, p);
+        SDL_UpdateTexture(t, nullptr, px.data(), raster.width * 4);
+    } else {
+        SDL_UpdateTexture(t, nullptr, raster.pixels.data(), raster.width * 4);
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, raster.smoothing ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return t;
+}
+
+void TreeRenderer::dropUnusedRasters() {
+    std::erase_if(rasters_, [&](auto& kv) {
+        if (frame_ - kv.second.lastUsed < RASTERIDLEFRAMES) return false;
+        if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
+        if (kv.second.recoloured) SDL_DestroyTexture(kv.second.recoloured);
+        return true;
+    });
+}
+
+}  // namespace halvo

@@ -1,0 +1,66 @@
+#pragma once
+// Draws the display tree with an SDL renderer: clips by their looks, rasters as textures,
+// labels with the game's font and shapes as flat quads. It only reads the tree.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+
+#include "platform/draw_walk.h"
+#include "platform/sdl/sdl_text.h"
+
+namespace halvo {
+
+class Clip;
+class Label;
+class Raster;
+class Shape;
+
+class TreeRenderer {
+public:
+    explicit TreeRenderer(SDL_Renderer* renderer);
+    ~TreeRenderer();
+    TreeRenderer(const TreeRenderer&) = delete;
+    TreeRenderer& operator=(const TreeRenderer&) = delete;
+
+    // Draws `root` and everything under it over what the frame holds so far.
+    void draw(const Node& root);
+
+private:
+    // How a clip's current frame looks. Stand-in boxes for now; baked atlas art replaces
+    // them here, and only here.
+    void drawClipLook(const Clip& clip, const DrawState& s);
+    void drawRaster(const Raster& raster, const DrawState& s);
+    void drawLabel(const Label& label, const DrawState& s);
+    void drawShape(const Shape& shape, const DrawState& s);
+
+    void fillQuad(const Quad& q, uint32_t rgba);
+    void textureQuad(SDL_Texture* t, const Quad& q, uint32_t rgbaTint);
+    void outlineQuad(const Quad& q, uint32_t rgba);
+    void drawCaption(const std::string& caption, const Rect& box, uint32_t fill);
+
+    struct RasterTexture {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        const uint32_t* data = nullptr;  // the pixels it was made from, to see a replacement
+        bool smoothing = false;
+        // A copy with a colour transform applied, for transforms a tint cannot show.
+        SDL_Texture* recoloured = nullptr;
+        ColorTransform recolouredWith;
+        uint64_t lastUsed = 0;
+    };
+    SDL_Texture* rasterTexture(const Raster& raster, const ColorTransform& ct, bool& recoloured);
+    SDL_Texture* makeTexture(const Raster& raster, const ColorTransform* ct);
+    // Lets go of the textures of rasters no longer drawn (gone, or hidden a while).
+    void dropUnusedRasters();
+
+    SDL_Renderer* renderer_;
+    TextCache text_;
+    std::map<const Raster*, RasterTexture> rasters_;
+    int maxTextureWidth_ = 0, maxTextureHeight_ = 0;  // 0: no limit
+    bool warnedTooLarge_ = false;
+    uint64_t frame_ = 1;
+};
+
+}  // namespace halvo
