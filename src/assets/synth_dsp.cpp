@@ -214,12 +214,12 @@ void toPcm(const float* data, std::size_t frames, int channels, std::size_t stri
     for (std::size_t i = 0; i < frames; ++i) {
         for (std::size_t c = 0; c < ch; ++c) peak = std::max(peak, std::fabs(data[i * stride + c]));
     }
-    const double gain = peak > 0.0f ? dbToGain(-1.0) * 32767.0 / peak : 0.0;
+    const float gain = peak > 0.0f ? float(dbToGain(-1.0) * 32767.0 / peak) : 0.0f;
     for (std::size_t i = 0; i < frames; ++i) {
         for (std::size_t c = 0; c < ch; ++c) {
-            const double v = std::clamp(double(data[i * stride + c]) * gain, -32767.0, 32767.0);
+            const float v = std::clamp(data[i * stride + c] * gain, -32767.0f, 32767.0f);
             // Round to nearest by truncating a shifted, always-positive value: no branch.
-            out.samples[i * ch + c] = int16_t(int32_t(v + 32768.5) - 32768);
+            out.samples[i * ch + c] = int16_t(int32_t(v + 32768.5f) - 32768);
         }
     }
 }

@@ -76,35 +76,41 @@ inline float softClip(float x) {
 // Band-limited single-cycle waveforms, read with linear interpolation.
 enum class Wave { Sine, Triangle, SoftSaw, BassSaw, SoftSquare, Hollow, Tine, Count };
 struct Wavetable {
-    static constexpr int kSize = 2048;
+    static constexpr int kBits = 11;
+    static constexpr int kSize = 1 << kBits;
     float v[kSize + 1];
+    // Reads at a 32-bit fixed-point phase (a full turn is 2^32).
+    float at(uint32_t phase) const {
+        constexpr int kFracBits = 32 - kBits;
+        const uint32_t i = phase >> kFracBits;
+        const float f = float(int32_t(phase & ((1u << kFracBits) - 1))) * (1.0f / float(1u << kFracBits));
+        return v[i] + f * (v[i + 1] - v[i]);
+    }
 };
 const Wavetable& wavetable(Wave wave);
-inline float readTable(const Wavetable& t, double phase) {
-    const double p = phase * Wavetable::kSize;
-    const int i = int(p);
-    const float f = float(p - i);
-    return t.v[i] + f * (t.v[i + 1] - t.v[i]);
-}
 
-// Phase accumulator over a wavetable; phase is in turns, [0, 1).
+// Turns (cycles) to 32-bit fixed-point phase; negative values wrap around as they should.
+inline uint32_t toPhase(double turns) { return uint32_t(int64_t(turns * 4294967296.0)); }
+
+// Phase accumulator over a wavetable. The phase is fixed-point so it wraps by itself and
+// costs no branch; increments are in turns per sample.
 struct Osc {
-    explicit Osc(Wave wave, double startPhase = 0.0) : table(&wavetable(wave)), phase(startPhase) {}
-    float next(double inc) {
-        const float v = readTable(*table, phase);
+    explicit Osc(Wave wave, double startPhase = 0.0) : table(&wavetable(wave)), phase(toPhase(startPhase)) {}
+    float next(double inc) { return step(toPhase(inc)); }
+    float step(uint32_t inc) {
+        const float v = table->at(phase);
         phase += inc;
-        if (phase >= 1.0) phase -= 1.0;
         return v;
     }
-    // Reads at phase + offset (phase modulation) and then advances.
-    float nextPm(double inc, double offset) {
-        const float v = readTable(*table, wrap01(phase + offset));
+    // Reads at phase + offset turns (phase modulation) and then advances.
+    float nextPm(double inc, double offset) { return stepPm(toPhase(inc), offset); }
+    float stepPm(uint32_t inc, double offset) {
+        const float v = table->at(phase + toPhase(offset));
         phase += inc;
-        if (phase >= 1.0) phase -= 1.0;
         return v;
     }
     const Wavetable* table;
-    double phase;
+    uint32_t phase;
 };
 
 // A fixed-frequency sine made by complex rotation: very cheap, and over a whole loop its

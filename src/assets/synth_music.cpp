@@ -302,13 +302,17 @@ struct LeadVoice {
     LeadVoice(double hz, std::size_t gate, Wave wave)
         : env(0.012, 0.18, 0.72, gate, 0.09), pulse(wave), sine(Wave::Sine), vib(Wave::Sine, 0.75), inc(hz * kDt),
           lp(3600.0) {}
+    // Pitch moves slowly (a scoop and a vibrato), so it is updated every kControl samples.
+    static constexpr std::size_t kControl = 16;
     float operator()() {
-        const double t = double(k++) * kDt;
-        scoop *= scoopMul;
-        const double depth = std::clamp((t - 0.18) * 3.0, 0.0, 1.0) * 0.16;
-        const double ratio = smallBend(scoop + depth * vib.next(5.3 * kDt));
-        const double step = inc * ratio;
-        const float x = 0.68f * pulse.next(step) + 0.42f * sine.next(step);
+        if (k % kControl == 0) {
+            const double t = double(k) * kDt;
+            const double depth = std::clamp((t - 0.18) * 3.0, 0.0, 1.0) * 0.16;
+            step = toPhase(inc * smallBend(scoop + depth * vib.next(kControl * 5.3 * kDt)));
+            scoop *= scoopMul;
+        }
+        ++k;
+        const float x = 0.68f * pulse.step(step) + 0.42f * sine.step(step);
         return lp.lp(x) * env.next();
     }
     Adsr env;
@@ -316,21 +320,22 @@ struct LeadVoice {
     double inc;
     OnePole lp;
     std::size_t k = 0;
+    uint32_t step = 0;
     double scoop = -0.9;  // semitones; the little upward scoop that makes it sound "robotic"
-    double scoopMul = decayPerSample(0.022);
+    double scoopMul = decayPerSample(0.022 / kControl);
 };
 
 struct BellVoice {
     BellVoice(double hz, double seconds) : env(0.001, 0.55, 0.0, secondsToSamples(seconds), 0.08),
-          car(Wave::Sine), mod(Wave::Sine), inc(hz * kDt) {}
+          car(Wave::Sine), mod(Wave::Sine), inc(toPhase(hz * kDt)), modInc(toPhase(3.0 * hz * kDt)) {}
     float operator()() {
         index *= indexMul;
-        const double m = (index + 0.015) * mod.next(3.0 * inc);
-        return car.nextPm(inc, m) * env.next();
+        const double m = (index + 0.015) * mod.step(modInc);
+        return car.stepPm(inc, m) * env.next();
     }
     Adsr env;
     Osc car, mod;
-    double inc;
+    uint32_t inc, modInc;
     double index = 0.3;
     double indexMul = decayPerSample(0.16);
 };
@@ -349,7 +354,7 @@ struct ChordNotes {
         }
     }
     std::size_t size;
-    std::array<double, kMaxChord> inc{};
+    std::array<double, kMaxChord> inc{};  // turns per sample
     std::array<float, kMaxChord> left{}, right{};
 };
 
@@ -357,22 +362,19 @@ struct ChordNotes {
 // it decays, the way an FM tine loses its bark.
 struct EPianoChord {
     EPianoChord(const ChordNotes& notes, std::size_t gate)
-        : notes(notes), env(0.002, 0.9, 0.0, gate, 0.12), sine(wavetable(Wave::Sine)), tine(wavetable(Wave::Tine)) {}
+        : notes(notes), env(0.002, 0.9, 0.0, gate, 0.12), sine(wavetable(Wave::Sine)), tine(wavetable(Wave::Tine)) {
+        for (std::size_t j = 0; j < notes.size; ++j) inc[j] = toPhase(notes.inc[j]);
+    }
     void operator()(float& l, float& r) {
         bright *= brightMul;
         const float w = float(bright) + 0.12f;
         float sl = 0.0f, sr = 0.0f;
         for (std::size_t j = 0; j < notes.size; ++j) {
-            const double p = phase[j] * Wavetable::kSize;
-            const int i = int(p);
-            const float f = float(p - i);
-            const float a = sine.v[i] + f * (sine.v[i + 1] - sine.v[i]);
-            const float b = tine.v[i] + f * (tine.v[i + 1] - tine.v[i]);
-            const float x = a + w * (b - a);
+            const float a = sine.at(phase[j]);
+            const float x = a + w * (tine.at(phase[j]) - a);
             sl += x * notes.left[j];
             sr += x * notes.right[j];
-            phase[j] += notes.inc[j];
-            if (phase[j] >= 1.0) phase[j] -= 1.0;
+            phase[j] += inc[j];
         }
         const float e = env.next();
         l = sl * e;
@@ -382,44 +384,44 @@ struct EPianoChord {
     Adsr env;
     const Wavetable& sine;
     const Wavetable& tine;
-    std::array<double, kMaxChord> phase{};
+    std::array<uint32_t, kMaxChord> phase{}, inc{};
     double bright = 0.88;
     double brightMul = decayPerSample(0.22);
 };
 
-// A soft bed: two saws a few cents apart per note, one per side, each side filtered once.
+// A soft bed: two saws a few cents apart per note, one per side. The saw table is already
+// mellow, so the bed needs no filter of its own.
 struct PadChord {
     PadChord(const ChordNotes& notes, std::size_t gate, Rng rng)
-        : notes(notes), env(0.35, 1.0, 1.0, gate, 0.5), saw(wavetable(Wave::SoftSaw)), lpA(1500.0), lpB(1500.0) {
+        : notes(notes), env(0.35, 1.0, 1.0, gate, 0.5), saw(wavetable(Wave::SoftSaw)) {
         for (std::size_t j = 0; j < notes.size; ++j) {
-            phaseA[j] = rng.unit();
-            phaseB[j] = rng.unit();
+            phaseA[j] = uint32_t(rng.next());
+            phaseB[j] = uint32_t(rng.next());
+            incA[j] = toPhase(notes.inc[j] * 1.0041);
+            incB[j] = toPhase(notes.inc[j] * 0.9959);
         }
     }
     void operator()(float& l, float& r) {
         float a = 0.0f, b = 0.0f;
         for (std::size_t j = 0; j < notes.size; ++j) {
-            a += readTable(saw, phaseA[j]) * notes.left[j];
-            b += readTable(saw, phaseB[j]) * notes.right[j];
-            phaseA[j] += notes.inc[j] * 1.0041;
-            phaseB[j] += notes.inc[j] * 0.9959;
-            if (phaseA[j] >= 1.0) phaseA[j] -= 1.0;
-            if (phaseB[j] >= 1.0) phaseB[j] -= 1.0;
+            a += saw.at(phaseA[j]) * notes.left[j];
+            b += saw.at(phaseB[j]) * notes.right[j];
+            phaseA[j] += incA[j];
+            phaseB[j] += incB[j];
         }
         const float e = env.next();
-        l = lpA.lp(a) * e;
-        r = lpB.lp(b) * e;
+        l = a * e;
+        r = b * e;
     }
     ChordNotes notes;
     Adsr env;
     const Wavetable& saw;
-    OnePole lpA, lpB;
-    std::array<double, kMaxChord> phaseA{}, phaseB{};
+    std::array<uint32_t, kMaxChord> phaseA{}, phaseB{}, incA{}, incB{};
 };
 
 struct BassVoice {
     BassVoice(double hz, std::size_t gate, double bright)
-        : env(0.004, 0.35, 0.65, gate, 0.05), saw(Wave::BassSaw), sub(Wave::Sine), inc(hz * kDt),
+        : env(0.004, 0.35, 0.65, gate, 0.05), saw(Wave::BassSaw), sub(Wave::Sine), inc(toPhase(hz * kDt)),
           low(180.0 + hz), peak(bright) {}
     float operator()() {
         if ((k++ & 15) == 0) {
@@ -428,12 +430,13 @@ struct BassVoice {
             lp2.setCutoff(c);
         }
         sweep *= sweepMul;
-        const float x = 0.6f * saw.next(inc) + 0.65f * sub.next(inc);
+        const float x = 0.6f * saw.step(inc) + 0.65f * sub.step(inc);
         return lp2.lp(lp1.lp(x)) * env.next();
     }
     Adsr env;
     Osc saw, sub;
-    double inc, low, peak;
+    uint32_t inc;
+    double low, peak;
     OnePole lp1, lp2;
     std::size_t k = 0;
     double sweep = 1.0;
@@ -442,15 +445,15 @@ struct BassVoice {
 
 struct PluckVoice {
     PluckVoice(double hz, std::size_t gate, Wave wave)
-        : env(0.002, 0.13, 0.0, gate, 0.04), osc(wave), inc(hz * kDt) {}
+        : env(0.002, 0.13, 0.0, gate, 0.04), osc(wave), inc(toPhase(hz * kDt)) {}
     float operator()() {
         if ((k++ & 15) == 0) lp.setCutoff(500.0 + 3200.0 * sweep);
         sweep *= sweepMul;
-        return lp.lp(osc.next(inc)) * env.next();
+        return lp.lp(osc.step(inc)) * env.next();
     }
     Adsr env;
     Osc osc;
-    double inc;
+    uint32_t inc;
     OnePole lp;
     std::size_t k = 0;
     double sweep = 1.0;
@@ -497,18 +500,22 @@ struct ClapVoice {
     explicit ClapVoice(uint64_t seed) : rng(seed), bp(1500.0, 1.1) {}
     static constexpr double kSeconds = 0.22;
     float operator()() {
-        const double t = double(k++) * kDt;
-        double e = 0.0;
-        for (double at : {0.0, 0.009, 0.018}) {
-            if (t >= at && t < at + 0.03) e += expd(-(t - at) / 0.004);
-        }
-        if (t >= 0.018) e += 0.5 * expd(-(t - 0.018) / 0.055);
+        // Each burst restarts the fast envelope; the tail joins with the last one.
+        if (k == 0 || k == kBurst || k == 2 * kBurst) burst = 1.0;
+        if (k == 2 * kBurst) tail = 0.5;
+        ++k;
+        const double e = burst + tail;
+        burst *= burstMul;
+        tail *= tailMul;
         bp.tick(rng.bipolar());
         return float(bp.band * bp.k * e);
     }
+    static constexpr std::size_t kBurst = 397;  // 9 ms
     Rng rng;
     Svf bp;
     std::size_t k = 0;
+    double burst = 0.0, burstMul = decayPerSample(0.004);
+    double tail = 0.0, tailMul = decayPerSample(0.055);
 };
 
 struct NoiseHitVoice {
@@ -597,7 +604,7 @@ void renderEvents(const NoteEvent* group, std::size_t count, const Song& song, B
             break;
         }
         case Instrument::Bell: {
-            BellVoice voice(hz, 0.9);
+            BellVoice voice(hz, 0.7);
             play(bus, start, voice.env.length(), panned(e.pan, 0.16f * v, 0.5f, 0.15f), voice);
             break;
         }
@@ -653,16 +660,18 @@ void renderEvents(const NoteEvent* group, std::size_t count, const Song& song, B
 // The final DC blocker removes it.
 constexpr float kAntiDenormal = 1e-20f;
 // For the DC blocker, whose output decays to zero in silence whatever constant it is fed.
-float flushTiny(float x) { return x > -1e-20f && x < 1e-20f ? 0.0f : x; }
+float flushTiny(float x) { return std::fabs(x) < 1e-20f ? 0.0f : x; }
 
-// A small feedback-delay-network reverb with damped lines and input diffusion. All six
+// A small feedback-delay-network reverb with damped lines and input diffusion, run at half
+// the sample rate (its damping keeps it far below that Nyquist) to halve its cost. All six
 // delays live in power-of-two rings sharing one write position, so indexing is a mask.
 class Reverb {
 public:
+    static constexpr double kRate = kSampleRate / 2.0;
     Reverb(double rt60, double dampHz) : ring_(kRing * 6, 0.0f) {
         for (std::size_t i = 0; i < 4; ++i) {
-            gains_[i] = float(dbToGain(-60.0 * double(kLines[i]) / (rt60 * kSampleRate)));
-            damp_[i].setCutoff(dampHz);
+            gains_[i] = float(dbToGain(-60.0 * double(kLines[i]) / (rt60 * kRate)));
+            damp_[i].a = float(1.0 - expd(-kTwoPi * dampHz / kRate));
         }
     }
     void tick(float in, float& outL, float& outR) {
@@ -690,9 +699,10 @@ public:
     }
 
 private:
-    static constexpr std::size_t kRing = 4096, kMask = kRing - 1;
-    static constexpr std::array<std::size_t, 4> kLines = {1433, 1759, 2083, 2549};
-    static constexpr std::array<std::size_t, 2> kDiffusers = {347, 113};
+    static constexpr std::size_t kRing = 2048, kMask = kRing - 1;
+    // 33-58 ms lines and 8 and 3 ms diffusers, in half-rate samples.
+    static constexpr std::array<std::size_t, 4> kLines = {719, 881, 1039, 1277};
+    static constexpr std::array<std::size_t, 2> kDiffusers = {173, 59};
     std::vector<float> ring_;
     std::array<float, 4> gains_{};
     std::array<OnePole, 4> damp_;
@@ -750,15 +760,30 @@ void renderSong(const Song& song, Pcm& out) {
     // The finished stereo mix is written back over each frame's dry left and right.
     Reverb reverb(song.reverbSeconds, 5200.0);
     PingPong echo(secondsToSamples(song.delayBeats * song.beatSeconds()), song.delayFeedback, 3800.0);
-    const std::size_t prime = std::min(n, secondsToSamples(5.0));
+    const std::size_t prime = std::min(n, secondsToSamples(3.0));
     const float r = 0.9985f;  // DC blocker pole
     float xl = 0.0f, yl = 0.0f, xr = 0.0f, yr = 0.0f;
+    // Half-rate reverb: two frames of input per tick, output interpolated back up. Song
+    // lengths are whole beats of an even number of samples, so the pairing is periodic too.
+    float send = 0.0f, heldL = 0.0f, heldR = 0.0f;
     for (std::size_t step = 0; step < prime + n; ++step) {
         const std::size_t i = step < prime ? n - prime + step : step - prime;
         float* f = bus.frame(i);
         float el, er, wl, wr;
         echo.tick(f[Bus::kDelay], el, er);
-        reverb.tick(f[Bus::kReverb] + 0.25f * (el + er), wl, wr);
+        send += f[Bus::kReverb] + 0.25f * (el + er);
+        if (step & 1) {
+            float nl, nr;
+            reverb.tick(0.5f * send, nl, nr);
+            send = 0.0f;
+            wl = 0.5f * (heldL + nl);
+            wr = 0.5f * (heldR + nr);
+            heldL = nl;
+            heldR = nr;
+        } else {
+            wl = heldL;
+            wr = heldR;
+        }
         const float l = f[Bus::kLeft] + song.delayReturn * el + song.reverbReturn * wl;
         const float rr = f[Bus::kRight] + song.delayReturn * er + song.reverbReturn * wr;
         yl = flushTiny(l - xl + r * yl);

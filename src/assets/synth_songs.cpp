@@ -81,7 +81,7 @@ constexpr std::string_view kMenuMelody =
 void menuHarmony(Song& song, const std::vector<Chord>& chords) {
     std::vector<int> keys, bed;
     for (const Chord& c : chords) {
-        keys = voiceChord(c, 55, 74, keys);
+        keys = voiceChord(shell(c), 55, 74, keys);
         bed = voiceChord(shell(c), 48, 64, bed);
         for (int p : bed) addNote(song, Instrument::Pad, c.beat, c.beats, p, 0.8f);
 
