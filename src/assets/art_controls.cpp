@@ -42,11 +42,11 @@ void walkTip(Parts& out, bool left) {
 void jumpTip(Parts& out, bool left) {
     double s = left ? -1 : 1;
     add(out, "tip_card");
-    keycap(out, s * -78, -12, -90, 0.8);
-    keycap(out, s * -54, 12, left ? 180 : 0, 0.8);
-    miniButton(out, s * -18, 0, "icon_jump", left);
-    robot(out, s * 62, 24, left);
-    add(out, "icon_arc", s * 40, 10, s * 0.9, 0.9);
+    keycap(out, s * -80, 0, -90, 0.85);
+    keycap(out, s * -52, 0, left ? 180 : 0, 0.85);
+    miniButton(out, s * -14, 0, "icon_jump", left);
+    robot(out, s * 22, 24, left);
+    add(out, "icon_arc", s * 56, 12, s * 0.95, 0.95);
 }
 
 void pickupTip(Parts& out) {

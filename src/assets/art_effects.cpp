@@ -10,18 +10,19 @@ namespace {
 constexpr double CANVASW = 1024, CANVASH = 912;
 
 // A soft sky behind everything, lit from the upper right, with a few far clouds and hills,
-// and a faint band of light along the seam between the halves (canvas y 480).
+// and a faint band of light along the seam between the halves (canvas y 480). All of it
+// stays inside the canvas, so nothing shows in the margins of a wider window.
 void bgBox(int, Parts& out) {
     add(out, "bg_sky", 0, 0, CANVASW / 16, CANVASH / 228);
-    add(out, "bg_light", 790, 140, 4.5, 4.5, 0, 0.55);
+    add(out, "bg_light", 760, 230, 3.5, 3.5, 0, 0.55);
     struct Cloud {
         double x, y, scale, alpha;
     };
     constexpr Cloud clouds[] = {{150, 120, 1.3, 0.45}, {520, 64, 0.9, 0.35}, {880, 280, 1.5, 0.3},
                                 {330, 340, 0.8, 0.25}, {700, 620, 1.1, 0.18}, {110, 700, 0.9, 0.15}};
     for (const Cloud& c : clouds) add(out, "bg_cloud", c.x, c.y, c.scale, c.scale, 0, c.alpha);
-    add(out, "bg_hill", 260, CANVASH, 2.4, 1.8, 0, 0.35);
-    add(out, "bg_hill", 820, CANVASH, 2.8, 1.4, 0, 0.3);
+    add(out, "bg_hill", 250, CANVASH, 1.95, 1.8, 0, 0.35);
+    add(out, "bg_hill", 760, CANVASH, 2.05, 1.4, 0, 0.3);
     add(out, "bg_seam", 0, 480, CANVASW / 16, 1, 0, 0.6);
 }
 

@@ -44,7 +44,7 @@ void panel(Parts& out, double w, double h, std::string_view icon) {
 void menuLooks(LookTable& t) {
     t.add("StageSelectBox", stageBox);
     t.add("CreditsBtn", [](int, Parts& out) {
-        add(out, "sel_box", 0, 0, 1, 1, 0, 1, GOLDTINT);
+        add(out, "sel_box_gold");
         add(out, "icon_star", 20, -15, 0.6, 0.6);
     });
     t.add("btn_music", [](int f, Parts& out) { toggle(f, out, "icon_music"); });

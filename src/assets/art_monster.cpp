@@ -75,8 +75,8 @@ MonsterPose startCrawlPose(int f) {
         p.legs[0][2] = p.legs[1][2] = 40;
         p.mouth = 1 - smooth((n - 6) / 3.0);
         p.sway = 0.8 * wave(n, 2);
-    } else {  // down into the crawling crouch
-        double t = smooth((n - 9) / 8.0);
+    } else {  // down into the crawling crouch, reached as the crawl begins
+        double t = smooth((n - 9) / 9.0);
         p.lift = lerp(4, -1, t);
         p.squashY = lerp(1.12, 0.92, t);
         p.squashX = lerp(0.94, 1.04, t);

@@ -16,7 +16,7 @@ constexpr double WHEELX = 8, WHEELY = -7;  // wheel hubs; the tyres touch the fl
 constexpr double BODYY = -8;               // the body's bottom, resting on the chassis
 constexpr double BODYH = 27;               // the body sprite's height
 constexpr double NECKSINK = 2;             // the head sits this far into the body's top
-constexpr double SHOULDERX = -2, SHOULDERY = -17;
+constexpr double SHOULDERX = -6, SHOULDERY = -16;
 
 // Everything that moves on the body, at one frame.
 struct BodyPose {
@@ -154,17 +154,17 @@ BodyPose pickupPose(int f) {
         p.squash = lerp(1, 0.82, t);
         p.lean = 10 * t;
         p.arm = lerp(8, -70, t);
-    } else if (n < 12) {
+    } else if (n < 12) {  // take hold
         p.squash = 0.82;
         p.lean = 10;
-        p.arm = -70 - 4 * (n - 7);
+        p.arm = -70 - 4 * (n - 6);
     } else if (n < 16) {  // stand and lift overhead
-        double t = smooth((n - 12) / 3.0);
+        double t = smooth((n - 11) / 4.0);
         p.squash = lerp(0.82, 1.06, t);
         p.lean = lerp(10, 0, t);
         p.arm = lerp(-90, -175, t);
     } else {  // settle back to standing
-        double t = smooth((n - 16) / 3.0);
+        double t = smooth((n - 15) / 4.0);
         p.squash = lerp(1.06, 1, t);
         p.arm = lerp(-175, 8, t);
     }

@@ -24,7 +24,7 @@ struct Registry {
         };
         timelines::pieces(add);
         timelines::actors(add);
-        timelines::interface(add);
+        timelines::interfaceAndEffects(add);
         // Bounds that a maker did not fix follow the art over all the clip's frames.
         for (auto& [name, t] : byName) {
             if (t->bounds.empty()) t->bounds = artBounds(name, t->frameCount);

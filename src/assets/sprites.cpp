@@ -103,6 +103,7 @@ const std::vector<SpriteDef> SPRITES = {
 
     // The select screen.
     {"sel_box", 60, 54, 30, 27},
+    {"sel_box_gold", 60, 54, 30, 27},
     {"sel_box_glow", 72, 66, 36, 33},
     {"icon_lock", 16, 18, 8, 9},
     {"round_button", 56, 56, 28, 28},

@@ -28,23 +28,25 @@ private:
     float target_ = 0.0f;
 };
 
-// A sawtooth voice through two vocal-like formant band-passes.
+// A sawtooth voice through two vocal-like formant band-passes, with a little of the
+// (darkened) source mixed back in for body.
 class Throat {
 public:
-    Throat() : saw_(Wave::SoftSaw) {}
+    Throat() : saw_(Wave::SoftSaw), body_(1200.0), breath_(2500.0) {}
     void setFormants(double f1, double f2, double q) {
         f1_.set(f1, q);
         f2_.set(f2, q * 1.2);
     }
     double next(double hz, double breath) {
-        const double src = saw_.next(hz * kDt) + breath;
+        const double src = saw_.next(hz * kDt) + breath_.lp(float(breath));
         f1_.tick(src);
         f2_.tick(src);
-        return f1_.band * f1_.k + 0.6 * f2_.band * f2_.k + 0.15 * src;
+        return f1_.band * f1_.k + 0.6 * f2_.band * f2_.k + 0.15 * body_.lp(float(src));
     }
 
 private:
     Osc saw_;
+    OnePole body_, breath_;
     Svf f1_, f2_;
 };
 
@@ -104,7 +106,7 @@ void makeMonsterAttack(int variant, Pcm& out) {
     Wander jitter(0xA77B + uint64_t(variant), 0.02, 60.0);
     if (variant % 2 == 0) {
         Throat throat;
-        OnePole lp(4000.0);
+        OnePole lpA(4000.0), lpB(4000.0);
         for (std::size_t i = 0; i < shot.size(); ++i) {
             const double t = double(i) * kDt;
             if (i % 32 == 0) {
@@ -116,21 +118,21 @@ void makeMonsterAttack(int variant, Pcm& out) {
             const double rough = 1.0 - 0.5 * (0.5 + 0.5 * sinTurns(38.0 * t));
             const double voice = throat.next(hz, 0.35 * rng.bipolar());
             const double env = curveAt(t, {{0.0, 0.0}, {0.025, 1.0}, {0.28, 0.85}, {0.5, 0.0}});
-            shot.s[i] = lp.lp(softClip(float(3.0 * voice * rough))) * float(env);
+            shot.s[i] = lpB.lp(lpA.lp(softClip(float(3.0 * voice * rough)))) * float(env);
         }
     } else {
         Osc car(Wave::Sine), mod(Wave::Sine), vib(Wave::Sine);
         Svf hiss(3000.0, 2.0);
-        OnePole lp(6000.0);
+        OnePole lpA(5000.0), lpB(5000.0);
         for (std::size_t i = 0; i < shot.size(); ++i) {
             const double t = double(i) * kDt;
             const double hz = curveAt(t, {{0.0, 650.0}, {0.07, 1150.0}, {0.3, 980.0}, {0.48, 700.0}}) *
                               (1.0 + 0.03 * vib.next(24.0 * kDt)) * (1.0 + 0.02 * jitter.next());
             const double inc = hz * kDt;
-            const float tone = car.nextPm(inc, 0.28 * mod.next(1.5 * inc));
+            const float tone = car.nextPm(inc, 0.18 * mod.next(1.5 * inc));
             hiss.tick(rng.bipolar());
             const double env = curveAt(t, {{0.0, 0.0}, {0.012, 1.0}, {0.2, 0.8}, {0.48, 0.0}});
-            shot.s[i] = lp.lp(softClip(float(1.5 * (tone + 0.25 * hiss.band * hiss.k)))) * float(env);
+            shot.s[i] = lpB.lp(lpA.lp(softClip(float(1.2 * (tone + 0.25 * hiss.band * hiss.k))))) * float(env);
         }
     }
     shot.finish(out);
@@ -142,7 +144,7 @@ void makeMonsterDie(Pcm& out) {
     Rng rng(0xDEAD);
     Osc buzz(Wave::SoftSquare), car(Wave::Sine), mod(Wave::Sine), vib(Wave::Sine);
     Svf band(1800.0, 1.5);
-    OnePole crackHp(2500.0);
+    OnePole crackHp(2500.0), crackLp(9000.0);
     Wander jitter(0xDEAE, 0.01, 200.0);
     double spark = 0.0;
     const double sparkMul = decayPerSample(0.003);
@@ -153,7 +155,7 @@ void makeMonsterDie(Pcm& out) {
             if (rng.unit() < 200.0 * kDt) spark = 0.5 + 0.5 * rng.unit();
             spark *= sparkMul;
             band.tick(buzz.next(70.0 * kDt) * (1.0 + 0.4 * jitter.next()));
-            zap = (0.6 * crackHp.hp(rng.bipolar()) * spark + 0.7 * band.band * band.k) * expd(-t / 0.07);
+            zap = (0.6 * crackLp.lp(crackHp.hp(rng.bipolar())) * spark + 0.7 * band.band * band.k) * expd(-t / 0.07);
         }
         double squeal = 0.0;
         if (t >= 0.03) {

@@ -21,7 +21,7 @@ public:
         const double rate = startRate_ + (endRate_ - startRate_) * std::min(1.0, t / seconds_);
         if (rng_.unit() < rate * kDt) spark_ = 0.5 + 0.5 * rng_.unit();
         spark_ *= sparkMul_;
-        return hp_.hp(rng_.bipolar()) * float(spark_);
+        return lp_.lp(hp_.hp(rng_.bipolar())) * float(spark_);
     }
 
 private:
@@ -30,6 +30,7 @@ private:
     double spark_ = 0.0;
     double sparkMul_ = decayPerSample(0.003);
     OnePole hp_{2500.0};
+    OnePole lp_{9000.0};  // keeps the sparks from sounding like a harsh hiss
 };
 
 }  // namespace
@@ -76,7 +77,7 @@ void makeCircuit(Pcm& out) {
         const double toneAmp = 0.15 + 1.2 * t;
         const double tail = t < 0.36 ? 1.0 : std::max(0.0, 1.0 - (t - 0.36) / 0.14);
         const double env = attackRamp(t, 0.005) * tail * tail;
-        shot.s[i] = float(env * (0.42 * buzz * (1.0 - 0.5 * t) + 0.55 * crackle.next(t) + 0.5 * toneAmp * rising));
+        shot.s[i] = float(env * (0.42 * buzz * (1.0 - 0.5 * t) + 0.45 * crackle.next(t) + 0.5 * toneAmp * rising));
     }
     shot.finish(out);
 }
@@ -113,7 +114,7 @@ void makeBouncy(Pcm& out) {
         vibPhase += (17.0 - 12.0 * t) * kDt;
         const double vib = 0.2 * expd(-t / 0.16) * sinTurns(vibPhase);
         const double f = 150.0 * exp2d(0.9 * (1.0 - expd(-t / 0.03))) * (1.0 + vib);
-        if (i % 8 == 0) lp.set(f * 3.5, 3.0);
+        if (i % 16 == 0) lp.set(f * 3.5, 3.0);
         lp.tick(0.6 * saw.next(f * kDt) + 0.5 * tri.next(f * kDt));
         const double env = attackRamp(t, 0.003) * expd(-t / 0.13);
         const double launch = 0.5 * expd(-t / 0.025);
@@ -178,40 +179,48 @@ void makeDoorOpen(Pcm& out) {
 // motor losing power, sputtering slower as it sinks.
 void makeDie(Pcm& out) {
     Shot shot(1.2);
-    Osc sq(Wave::SoftSquare), saw(Wave::SoftSaw), sub(Wave::Sine);
-    OnePole lpA, lpB;
-    double tremPhase = 0.0;
-    for (std::size_t i = 0; i < shot.size(); ++i) {
-        const double t = double(i) * kDt;
-        const double x = std::clamp((t - 0.45) / 0.72, 0.0, 1.0);  // progress of the wind-down
+    const std::size_t n = shot.size();
+    auto windDown = [](double t) { return std::clamp((t - 0.45) / 0.72, 0.0, 1.0); };
+    const Control inc(n, [&](double t) {
         double midi;
         if (t < 0.17) {
             midi = 79.0 - 0.35 * std::clamp((t - 0.1) / 0.07, 0.0, 1.0);
         } else if (t < 0.34) {
             midi = 75.0 - 0.35 * std::clamp((t - 0.27) / 0.07, 0.0, 1.0);
         } else {
+            const double x = windDown(t);
             midi = 72.0 - 30.0 * x * x;
         }
-        if (i % 16 == 0) {
-            lpA.setCutoff(4000.0 * exp2d(-3.0 * x));
-            lpB.setCutoff(4000.0 * exp2d(-3.0 * x));
-        }
-        const double inc = midiToHz(midi) * kDt;
-        const float tone = 0.6f * sq.next(inc) + 0.4f * saw.next(inc * 1.0046) + 0.3f * sub.next(0.5 * inc);
-        tremPhase += (14.0 - 10.0 * x) * kDt;
+        return midiToHz(midi) * kDt;
+    });
+    double tremPhase = 0.0;
+    const Control level(n, [&](double t) {
+        const double x = windDown(t);
         const double trem = 1.0 - 0.5 * x * (0.5 + 0.5 * sinTurns(tremPhase));
-        const double env = curveAt(t, {{0.0, 0.0},
-                                       {0.008, 1.0},
-                                       {0.15, 0.8},
-                                       {0.17, 0.35},
-                                       {0.18, 1.0},
-                                       {0.32, 0.8},
-                                       {0.34, 0.35},
-                                       {0.35, 1.0},
-                                       {0.5, 0.9},
-                                       {1.0, 0.45},
-                                       {1.2, 0.0}});
-        shot.s[i] = lpB.lp(lpA.lp(tone)) * float(env * trem);
+        tremPhase += (14.0 - 10.0 * x) * double(Control::kStep) * kDt;
+        return trem * curveAt(t, {{0.0, 0.0},
+                                  {0.008, 1.0},
+                                  {0.15, 0.8},
+                                  {0.17, 0.35},
+                                  {0.18, 1.0},
+                                  {0.32, 0.8},
+                                  {0.34, 0.35},
+                                  {0.35, 1.0},
+                                  {0.5, 0.9},
+                                  {1.0, 0.45},
+                                  {1.2, 0.0}});
+    });
+    Osc sq(Wave::SoftSquare), saw(Wave::SoftSaw), sub(Wave::Sine);
+    OnePole lpA, lpB;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % Control::kStep == 0) {
+            const double cutoff = 4000.0 * exp2d(-3.0 * windDown(double(i) * kDt));
+            lpA.setCutoff(cutoff);
+            lpB.setCutoff(cutoff);
+        }
+        const double step = inc.at(i);
+        const float tone = 0.6f * sq.next(step) + 0.4f * saw.next(step * 1.0046) + 0.3f * sub.next(0.5 * step);
+        shot.s[i] = lpB.lp(lpA.lp(tone)) * level.at(i);
     }
     shot.finish(out, 0.002, 0.03);
 }
@@ -220,23 +229,31 @@ void makeDie(Pcm& out) {
 // short echo.
 void makeWin(Pcm& out) {
     Shot shot(1.5);
+    // A square and an FM bell on one pitch; held notes get a vibrato that grows in. The
+    // square's few harmonics stay below Nyquist up here, so it needs no filter.
     auto note = [&](double t0, double midi, double amp, double tau, double seconds, bool vibrato) {
-        const double hz = midiToHz(midi);
+        const double inc = midiToHz(midi) * kDt;
         Osc sq(Wave::SoftSquare), car(Wave::Sine), mod(Wave::Sine), vib(Wave::Sine);
-        OnePole lp(7000.0);
         const std::size_t begin = secondsToSamples(t0);
-        const std::size_t end = std::min(shot.size(), begin + secondsToSamples(seconds));
+        const std::size_t count = std::min(shot.size() - begin, secondsToSamples(seconds));
+        const std::size_t attack = secondsToSamples(0.003), release = 300;
         const double mul = decayPerSample(tau), indexMul = decayPerSample(0.15);
         double a = amp, index = 0.2;
-        for (std::size_t i = begin; i < end; ++i) {
-            const double u = double(i - begin) * kDt;
-            const double bend = vibrato ? smallBend(0.15 * std::min(1.0, u / 0.4) * vib.next(5.5 * kDt)) : 1.0;
-            const double inc = hz * bend * kDt;
+        uint32_t step = toPhase(inc), modStep = toPhase(3.5 * inc);
+        for (std::size_t k = 0; k < count; ++k) {
+            if (vibrato && k % Control::kStep == 0) {
+                const double depth = 0.15 * std::min(1.0, double(k) * kDt / 0.4);
+                const double bent = inc * smallBend(depth * vib.next(double(Control::kStep) * 5.5 * kDt));
+                step = toPhase(bent);
+                modStep = toPhase(3.5 * bent);
+            }
             index *= indexMul;
-            const float bell = car.nextPm(inc, index * mod.next(3.5 * inc));
-            const float x = 0.45f * sq.next(inc) + 0.6f * bell;
-            const double edge = std::min({1.0, u / 0.003, double(end - i) / 300.0});
-            shot.s[i] += lp.lp(x) * float(a * edge);
+            const float bell = car.stepPm(step, index * mod.step(modStep));
+            const float x = 0.45f * sq.step(step) + 0.6f * bell;
+            double edge = 1.0;
+            if (k < attack) edge = double(k) / double(attack);
+            if (count - k < release) edge = double(count - k) / double(release);
+            shot.s[begin + k] += x * float(a * edge);
             a *= mul;
         }
     };

@@ -54,6 +54,10 @@ double exp2d(double x) {
 
 namespace {
 
+// Rounds a sample already scaled to at most the -1 dBFS peak (so no clamp is needed) by
+// truncating a shifted, always-positive value: no branch.
+int16_t quantise(float v) { return int16_t(int32_t(v + 32768.5f) - 32768); }
+
 using Tables = std::array<Wavetable, std::size_t(Wave::Count)>;
 
 // Sums harmonics amp(n) * sin(n * phase), read exactly from the sine table by index.
@@ -113,9 +117,9 @@ const Wavetable& wavetable(Wave wave) {
     return tables[std::size_t(wave)];
 }
 
-void Svf::set(double hz, double q) {
-    hz = std::clamp(hz, 10.0, 0.45 * kSampleRate);
-    const double half = 0.5 * hz * kDt;
+void Svf::set(double hz, double q, double rate) {
+    hz = std::clamp(hz, 10.0, 0.45 * rate);
+    const double half = 0.5 * hz / rate;
     const double g = sinTurns(half) / cosTurns(half);
     k = 1.0 / q;
     a1 = 1.0 / (1.0 + g * (g + k));
@@ -139,6 +143,9 @@ double bump(double t, double start, double length) {
     return s * s;
 }
 
+namespace {
+
+// Removes DC with a gentle high-pass and ramps both ends to silence.
 void finishOneShot(std::vector<float>& mono, double fadeIn, double fadeOut) {
     // DC blocker at ~10 Hz: the sound starts from silence, so a zero start state is exact.
     const float r = 0.9985f;
@@ -159,15 +166,94 @@ void finishOneShot(std::vector<float>& mono, double fadeIn, double fadeOut) {
     }
 }
 
+// Removes each channel's mean: a constant offset, so the loop stays seamless.
 void finishLoop(std::vector<float>& interleaved, int channels) {
-    const std::size_t frames = interleaved.size() / std::size_t(channels);
+    const std::size_t ch = std::size_t(channels);
+    const std::size_t frames = interleaved.size() / ch;
     if (frames == 0) return;
-    for (int c = 0; c < channels; ++c) {
-        double sum = 0.0;
-        for (std::size_t i = 0; i < frames; ++i) sum += interleaved[i * channels + c];
-        const float mean = float(sum / double(frames));
-        for (std::size_t i = 0; i < frames; ++i) interleaved[i * channels + c] -= mean;
+    for (std::size_t c = 0; c < ch; ++c) {
+        // Four partial sums keep the adds from queueing on one another.
+        std::array<double, 4> sum{};
+        std::size_t i = 0;
+        for (; i + 4 <= frames; i += 4) {
+            for (std::size_t k = 0; k < 4; ++k) sum[k] += interleaved[(i + k) * ch + c];
+        }
+        for (; i < frames; ++i) sum[0] += interleaved[i * ch + c];
+        const float mean = float((sum[0] + sum[1] + sum[2] + sum[3]) / double(frames));
+        for (std::size_t j = c; j < interleaved.size(); j += ch) interleaved[j] -= mean;
     }
+}
+
+// Catmull-Rom interpolation of a loop at Factor points per input sample, wrapping at both
+// ends; emit(index, phase, value) receives every output sample in order.
+template <std::size_t Factor, class Emit>
+void interpolateLoop(const std::vector<float>& low, std::size_t ch, Emit emit) {
+    const std::size_t frames = low.size() / ch;
+    std::array<std::array<float, 4>, Factor> weights{};
+    for (std::size_t k = 0; k < Factor; ++k) {
+        const float t = float(k) / float(Factor), t2 = t * t, t3 = t2 * t;
+        weights[k] = {0.5f * (-t3 + 2.0f * t2 - t), 0.5f * (3.0f * t3 - 5.0f * t2 + 2.0f),
+                      0.5f * (-3.0f * t3 + 4.0f * t2 + t), 0.5f * (t3 - t2)};
+    }
+    for (std::size_t c = 0; c < ch; ++c) {
+        auto x = [&](std::size_t i) { return low[i * ch + c]; };
+        float a = x(frames - 1), b = x(0), cc = x(1 % frames), d = x(2 % frames);
+        std::size_t next = 3 % frames;
+        for (std::size_t i = 0; i < frames; ++i) {
+            for (std::size_t k = 0; k < Factor; ++k) {
+                const std::array<float, 4>& w = weights[k];
+                emit((i * Factor + k) * ch + c, k, w[0] * a + w[1] * b + w[2] * cc + w[3] * d);
+            }
+            a = b;
+            b = cc;
+            cc = d;
+            d = x(next);
+            if (++next == frames) next = 0;
+        }
+    }
+}
+
+template <std::size_t Factor>
+void interpolateToPcm(const std::vector<float>& low, std::size_t ch, Pcm& out) {
+    out.samples.assign(low.size() * Factor, 0);
+    if (low.size() < ch) return;
+    std::array<float, Factor> peaks{};
+    interpolateLoop<Factor>(low, ch, [&](std::size_t, std::size_t k, float v) {
+        peaks[k] = std::max(peaks[k], std::fabs(v));
+    });
+    const float peak = *std::max_element(peaks.begin(), peaks.end());
+    const float gain = peak > 0.0f ? float(dbToGain(-1.0) * 32767.0 / peak) : 0.0f;
+    int16_t* dst = out.samples.data();
+    interpolateLoop<Factor>(low, ch, [&](std::size_t i, std::size_t, float v) { dst[i] = quantise(v * gain); });
+}
+
+}  // namespace
+
+void loopToPcm(std::vector<float>& low, int channels, int factor, Pcm& out) {
+    // The interpolation weights of every output phase sum to one, so removing the mean at
+    // the low rate removes it from the result too.
+    finishLoop(low, channels);
+    out.sampleRate = kSampleRate;
+    out.channels = channels;
+    const std::size_t ch = std::size_t(channels);
+    switch (factor) {
+        case 2: interpolateToPcm<2>(low, ch, out); break;
+        case 4: interpolateToPcm<4>(low, ch, out); break;
+        case 8: interpolateToPcm<8>(low, ch, out); break;
+        default: toPcm(low, channels, out); break;
+    }
+}
+
+std::vector<float> noiseBuffer(std::size_t n, uint32_t seed) {
+    std::vector<float> out(n);
+    uint32_t x = seed | 1u;
+    for (float& v : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        v = float(int32_t(x >> 8) - (1 << 23)) * (1.0f / float(1 << 23));
+    }
+    return out;
 }
 
 void Shot::finish(Pcm& out, double fadeIn, double fadeOut) {
@@ -177,14 +263,15 @@ void Shot::finish(Pcm& out, double fadeIn, double fadeOut) {
 
 namespace {
 
-// Runs a decaying generator from t0 until it is inaudible or the shot ends.
+// Runs a decaying generator from t0 until it is 80 dB down (a step too small to hear) or
+// the shot ends.
 template <class Gen>
 void addDecaying(Shot& shot, double t0, double amp, double tau, Gen gen) {
     const std::size_t begin = secondsToSamples(t0);
     const double mul = decayPerSample(tau);
     const std::size_t attack = secondsToSamples(0.0004);
     double a = amp;
-    for (std::size_t i = begin, k = 0; i < shot.size() && a > 1e-5 * amp; ++i, ++k) {
+    for (std::size_t i = begin, k = 0; i < shot.size() && a > 1e-4 * amp; ++i, ++k) {
         const double ramp = k < attack ? double(k) / double(attack) : 1.0;
         shot.s[i] += float(a * ramp) * gen();
         a *= mul;
@@ -210,16 +297,23 @@ void toPcm(const float* data, std::size_t frames, int channels, std::size_t stri
     out.sampleRate = kSampleRate;
     out.channels = channels;
     out.samples.resize(frames * ch);
-    float peak = 0.0f;
-    for (std::size_t i = 0; i < frames; ++i) {
-        for (std::size_t c = 0; c < ch; ++c) peak = std::max(peak, std::fabs(data[i * stride + c]));
+    // Four running maxima keep the scan from waiting on one long dependency chain.
+    std::array<float, 4> peaks{};
+    for (std::size_t c = 0; c < ch; ++c) {
+        const float* p = data + c;
+        std::size_t i = 0;
+        for (; i + 4 <= frames; i += 4) {
+            for (std::size_t k = 0; k < 4; ++k) peaks[k] = std::max(peaks[k], std::fabs(p[(i + k) * stride]));
+        }
+        for (; i < frames; ++i) peaks[0] = std::max(peaks[0], std::fabs(p[i * stride]));
     }
+    const float peak = std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
     const float gain = peak > 0.0f ? float(dbToGain(-1.0) * 32767.0 / peak) : 0.0f;
-    for (std::size_t i = 0; i < frames; ++i) {
-        for (std::size_t c = 0; c < ch; ++c) {
-            const float v = std::clamp(data[i * stride + c] * gain, -32767.0f, 32767.0f);
-            // Round to nearest by truncating a shifted, always-positive value: no branch.
-            out.samples[i * ch + c] = int16_t(int32_t(v + 32768.5f) - 32768);
+    int16_t* dst = out.samples.data();
+    for (std::size_t c = 0; c < ch; ++c) {
+        const float* p = data + c;
+        for (std::size_t i = 0; i < frames; ++i) {
+            dst[i * ch + c] = quantise(p[i * stride] * gain);
         }
     }
 }

@@ -39,11 +39,6 @@ private:
     uint64_t state_;
 };
 
-// Stateless noise: the same value for the same (seed, index), so a loop can revisit samples.
-inline float noiseAt(uint64_t seed, uint64_t index) {
-    return Rng(seed + index * 0x9E3779B97F4A7C15ull).bipolar();
-}
-
 // sin(2*pi*turns), accurate to ~1e-11; used for tables and filter design.
 double sinTurns(double turns);
 inline double cosTurns(double turns) { return sinTurns(turns + 0.25); }
@@ -132,8 +127,8 @@ struct Rotor {
 // One-pole smoother: low-pass out of lp(), the complementary high-pass out of hp().
 struct OnePole {
     OnePole() = default;
-    explicit OnePole(double hz) { setCutoff(hz); }
-    void setCutoff(double hz) { a = float(1.0 - expd(-kTwoPi * hz * kDt)); }
+    explicit OnePole(double hz, double rate = kSampleRate) { setCutoff(hz, rate); }
+    void setCutoff(double hz, double rate = kSampleRate) { a = float(1.0 - expd(-kTwoPi * hz / rate)); }
     float lp(float x) {
         z += a * (x - z);
         return z;
@@ -146,8 +141,8 @@ struct OnePole {
 // Trapezoidal state-variable filter: stable under fast cutoff sweeps.
 struct Svf {
     Svf() = default;
-    Svf(double hz, double q) { set(hz, q); }
-    void set(double hz, double q);
+    Svf(double hz, double q, double rate = kSampleRate) { set(hz, q, rate); }
+    void set(double hz, double q, double rate = kSampleRate);
     void tick(double x) {
         const double v3 = x - ic2;
         const double v1 = a1 * ic1 + a2 * v3;
@@ -161,6 +156,26 @@ struct Svf {
     double a1 = 0, a2 = 0, a3 = 0, k = 1;
     double ic1 = 0, ic2 = 0;
     double low = 0, band = 0, high = 0;
+};
+
+// A slowly varying control value (a pitch, an envelope), evaluated every kStep samples and
+// interpolated linearly in between, so costly curves are not computed per sample.
+class Control {
+public:
+    static constexpr std::size_t kStep = 16;
+    // fn(t) gives the value at t seconds; it is called in order of increasing t.
+    template <class Fn>
+    Control(std::size_t samples, Fn fn, double rate = kSampleRate) : points_(samples / kStep + 2) {
+        for (std::size_t j = 0; j < points_.size(); ++j) points_[j] = float(fn(double(j * kStep) / rate));
+    }
+    float at(std::size_t i) const {
+        const std::size_t j = i / kStep;
+        const float f = float(i % kStep) * (1.0f / float(kStep));
+        return points_[j] + f * (points_[j + 1] - points_[j]);
+    }
+
+private:
+    std::vector<float> points_;
 };
 
 // Piecewise-linear curve through (time, value) points; flat outside them.
@@ -183,10 +198,13 @@ void addPartial(Shot& shot, double t0, double hz, double amp, double tau);
 // Adds a decaying burst of noise band-limited between hpHz and lpHz.
 void addNoiseBurst(Shot& shot, double t0, double amp, double tau, double hpHz, double lpHz, uint64_t seed);
 
-// One-shot finishing: removes DC with a gentle high-pass and ramps both ends to silence.
-void finishOneShot(std::vector<float>& mono, double fadeIn, double fadeOut);
-// Loop finishing: removes each channel's mean, which keeps the loop seamless.
-void finishLoop(std::vector<float>& interleaved, int channels);
+// Finishes a loop made at 1/factor of the sample rate (factor 1, 2, 4 or 8): removes its
+// mean, raises it to the full rate with cubic (Catmull-Rom) interpolation that wraps around
+// the ends, so it stays seamless, and normalises it into out. For sounds whose content sits
+// far below the lower rate's Nyquist frequency.
+void loopToPcm(std::vector<float>& low, int channels, int factor, Pcm& out);
+// Fills n samples of white noise in [-1, 1) from a fast xorshift generator.
+std::vector<float> noiseBuffer(std::size_t n, uint32_t seed);
 // Scales to a -1 dBFS peak and quantises to 16-bit.
 void toPcm(const std::vector<float>& interleaved, int channels, Pcm& out);
 // The same from frames `stride` floats apart whose first `channels` floats are the sound.

@@ -2,6 +2,8 @@
 // The little music engine behind "menu1" and "game1": a score of note events on a beat
 // grid, rendered by a handful of synthesized instruments into a seamless stereo loop.
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +26,7 @@ enum class Instrument {
     Shaker,
     Blip,      // a tiny falling chirp used as robot "percussion"
 };
+constexpr std::size_t kInstrumentCount = std::size_t(Instrument::Blip) + 1;
 
 struct NoteEvent {
     Instrument instrument;
@@ -43,6 +46,12 @@ struct Chord {
     std::vector<int> tones;
 };
 
+constexpr std::array<float, kInstrumentCount> filledLevels() {
+    std::array<float, kInstrumentCount> a{};
+    for (float& x : a) x = 1.0f;
+    return a;
+}
+
 struct Song {
     double bpm = 120;
     int beatsPerBar = 4;
@@ -54,10 +63,12 @@ struct Song {
     float reverbReturn = 0.3f;
     float delayReturn = 0.3f;
     bool driving = false;       // brighter pulse lead, snappier bass and a longer kick
+    std::array<float, kInstrumentCount> levels = filledLevels(); // the piece's own mix, as gains
     bool scoreOk = true;        // false when a written part did not fill its bars exactly
     std::vector<NoteEvent> events;
 
     double beatSeconds() const { return 60.0 / bpm; }
+    void setLevel(Instrument i, float gain) { levels[std::size_t(i)] = gain; }
     double totalBeats() const { return double(bars * beatsPerBar); }
 };
 
@@ -72,7 +83,8 @@ double parseMelody(std::string_view text, double startBeat, int beatsPerBar, Ins
 // Returns false when a symbol is not understood.
 bool parseChords(std::string_view text, int beatsPerBar, std::vector<Chord>& out);
 // Close-position voicing of a chord inside [low, high], moving as little as possible from
-// the previous voicing (or centred in the range when there is none).
+// the previous voicing (or centred in the range when there is none) and avoiding
+// semitone clusters between neighbouring voices.
 std::vector<int> voiceChord(const Chord& chord, int low, int high, const std::vector<int>& previous);
 
 Song menuSong();

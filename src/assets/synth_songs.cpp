@@ -232,6 +232,9 @@ Song menuSong() {
     song.reverbSeconds = 1.9;
     song.reverbReturn = 0.34f;
     song.delayReturn = 0.3f;
+    song.setLevel(Instrument::Lead, 0.84f);
+    song.setLevel(Instrument::Bass, 0.8f);
+    song.setLevel(Instrument::Clap, 0.7f);
     const std::vector<Chord> chords = readChords(song, kMenuChords);
     readMelody(song, kMenuMelody, 0.85f, 0.12f);
     if (song.scoreOk) {
@@ -253,6 +256,11 @@ Song gameSong() {
     song.reverbReturn = 0.26f;
     song.delayReturn = 0.24f;
     song.driving = true;
+    song.setLevel(Instrument::Lead, 1.4f);
+    song.setLevel(Instrument::Pluck, 1.6f);
+    song.setLevel(Instrument::Snare, 1.8f);
+    song.setLevel(Instrument::Bass, 0.9f);
+    song.setLevel(Instrument::Kick, 0.8f);
     const std::vector<Chord> chords = readChords(song, kGameChords);
     readMelody(song, kGameMelody, 0.9f, 0.1f);
     if (song.scoreOk) gameHarmony(song, chords);

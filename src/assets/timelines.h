@@ -13,7 +13,7 @@ using Add = std::function<Timeline&(const std::string& className)>;
 
 void pieces(const Add& add);     // blocks, gate, switch, wire, carriables
 void actors(const Add& add);     // the robot's body and head, the monster
-void interface(const Add& add);  // effects, touch controls, editor, select screen, canvas
+void interfaceAndEffects(const Add& add);  // effects, touch controls, editor, menus, canvas
 
 // A still look of one frame, stopped there.
 inline void still(Timeline& t) {

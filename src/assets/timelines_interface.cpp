@@ -20,7 +20,7 @@ void looks(Timeline& t, std::initializer_list<const char*> labels) {
 
 }  // namespace
 
-void interface(const Add& add) {
+void interfaceAndEffects(const Add& add) {
     for (const char* name : {"Spark", "Smoke", "lavaDrop", "particle", "gateParticle"})
         still(add(name));
 

@@ -1,10 +1,10 @@
 // Painters of the robot's and the monster's parts. The robot faces +x (its face screen and
 // belly panel are toward the right of each sprite); the monster is seen from the front.
 
+#include "draw_kit.h"
+
 #include <cmath>
 #include <numbers>
-
-#include "draw_kit.h"
 
 namespace halvo::bake {
 
@@ -52,7 +52,7 @@ void body(cairo_t* cr, const SpriteDef&) {
     cairo_save(cr);
     cairo_clip(cr);
     cairo_rectangle(cr, 0, 0, 30, 27);
-    cairo_set_source(cr, linear(0, 0, 30, 0, {{0, hex(0x8C9AB4, 0.35)}, {0.45, hex(0x8C9AB4, 0)}}));
+    source(cr, linear(0, 0, 30, 0, {{0, hex(0x8C9AB4, 0.35)}, {0.45, hex(0x8C9AB4, 0)}}));
     cairo_fill(cr);
     cairo_restore(cr);
     ellipse(cr, 17, 5.5, 7, 2.2);
@@ -76,13 +76,13 @@ void arm(cairo_t* cr, const SpriteDef&) {
     cairo_move_to(cr, 3, 2);
     cairo_line_to(cr, 3, 10.5);
     set(cr, ink::OUTLINE);
-    cairo_set_line_width(cr, 3.6);
+    cairo_set_line_width(cr, 4.4);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
     cairo_move_to(cr, 3, 2);
     cairo_line_to(cr, 3, 10.5);
-    set(cr, hex(0xB9C4D6));
-    cairo_set_line_width(cr, 1.6);
+    set(cr, hex(0xC9D3E2));
+    cairo_set_line_width(cr, 2.2);
     cairo_stroke(cr);
     circle(cr, 3, 11, 2.3);
     fillOutline(cr, ink::TEAL, ink::OUTLINE, 1);
@@ -116,7 +116,7 @@ void head(cairo_t* cr, const SpriteDef&) {
 void eye(cairo_t* cr, const SpriteDef&) {
     glow(cr, 3, 5, 3.2, hex(0x7CF3FF, 0.5));
     ellipse(cr, 3, 5, 2.3, 4);
-    cairo_set_source(cr, linear(0, 1, 0, 9, {{0, hex(0xD8FDFF)}, {1, hex(0x33CBE4)}}));
+    source(cr, linear(0, 1, 0, 9, {{0, hex(0xD8FDFF)}, {1, hex(0x33CBE4)}}));
     cairo_fill(cr);
     ellipse(cr, 2.3, 3.4, 0.8, 1.2);
     set(cr, hex(0xFFFFFF));
@@ -161,7 +161,7 @@ void monsterBody(cairo_t* cr, const SpriteDef&) {
         cairo_close_path(cr);
     };
     dome();
-    cairo_set_source(cr, linear(0, 0, 0, 24, {{0, hex(0xB089F0)}, {1, hex(0x6C40BC)}}));
+    source(cr, linear(0, 0, 0, 24, {{0, hex(0xB089F0)}, {1, hex(0x6C40BC)}}));
     cairo_fill(cr);
     dome();
     cairo_save(cr);

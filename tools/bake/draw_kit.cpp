@@ -86,6 +86,11 @@ cairo_pattern_t* radial(double x, double y, double r0, double r1,
     return p;
 }
 
+void source(cairo_t* cr, cairo_pattern_t* pattern) {
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+}
+
 void glow(cairo_t* cr, double x, double y, double r, Rgba c) {
     cairo_pattern_t* p = radial(x, y, 0, r,
                                 {{0, c}, {0.35, withAlpha(c, c.a * 0.55)}, {1, withAlpha(c, 0)}});

@@ -32,7 +32,6 @@ namespace ink {
 constexpr Rgba OUTLINE = hex(0x2B3048);
 constexpr Rgba WHITE = hex(0xFFFFFF);
 constexpr Rgba STEEL = hex(0x9AA3B5);
-constexpr Rgba DARKSTEEL = hex(0x4A5268);
 constexpr Rgba TEAL = hex(0x2FB8B0);
 constexpr Rgba SCREEN = hex(0x1E2A47);
 constexpr Rgba CYAN = hex(0x7CF3FF);
@@ -40,12 +39,8 @@ constexpr Rgba YELLOW = hex(0xF4C531);
 constexpr Rgba RED = hex(0xD9473F);
 constexpr Rgba BLUE = hex(0x3E7BDA);
 constexpr Rgba GREEN = hex(0x3FB457);
-constexpr Rgba EARTH = hex(0x9A6A3F);
-constexpr Rgba LAVA = hex(0xF0561F);
 constexpr Rgba PURPLE = hex(0x8D5BD8);
 constexpr Rgba CORAL = hex(0xFF6B5A);
-constexpr Rgba PINK = hex(0xFF5FA2);
-constexpr Rgba GOLD = hex(0xFFC83A);
 }  // namespace ink
 
 // Soft outlines are this wide, in units, everywhere.
@@ -67,6 +62,9 @@ cairo_pattern_t* linear(double x0, double y0, double x1, double y1,
                         std::initializer_list<std::pair<double, Rgba>> stops);
 cairo_pattern_t* radial(double x, double y, double r0, double r1,
                         std::initializer_list<std::pair<double, Rgba>> stops);
+
+// Makes `pattern` the source and lets go of it (the context keeps it while it needs it).
+void source(cairo_t* cr, cairo_pattern_t* pattern);
 
 // A soft glow: a radial fade from `c` at the middle to nothing at radius r.
 void glow(cairo_t* cr, double x, double y, double r, Rgba c);

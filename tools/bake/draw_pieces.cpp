@@ -1,10 +1,10 @@
 // Painters of the stage pieces' sprites: earth, lava, doors, tubes, wires, the switch, the
 // carriable pieces and the gate.
 
+#include "draw_kit.h"
+
 #include <cmath>
 #include <numbers>
-
-#include "draw_kit.h"
 
 namespace halvo::bake {
 
@@ -12,24 +12,12 @@ namespace {
 
 constexpr double PI = std::numbers::pi;
 
-// Plain earth: flat enough to be stretched to eight cells and shrunk to a quarter.
+// Plain earth: flat enough to be stretched to eight cells and shrunk to a quarter, with a
+// faint rim so that neighbouring blocks read as separate cells in the editor.
 void earth(cairo_t* cr, const SpriteDef&) {
     cairo_rectangle(cr, 0, 0, 40, 40);
-    cairo_set_source(cr, linear(0, 0, 0, 40, {{0, hex(0xAC7A4B)}, {1, hex(0x8C5D36)}}));
+    source(cr, linear(0, 0, 0, 40, {{0, hex(0xA8774A)}, {1, hex(0x936239)}}));
     cairo_fill(cr);
-    // A few soft pebbles, faint so that stretching them does not show.
-    struct Pebble {
-        double x, y, r;
-    };
-    for (Pebble p : {Pebble{9, 12, 2.2}, Pebble{28, 9, 1.6}, Pebble{22, 27, 2.6}, Pebble{8, 32, 1.4},
-                     Pebble{33, 33, 1.8}}) {
-        ellipse(cr, p.x, p.y, p.r * 1.3, p.r);
-        set(cr, hex(0x6E4527, 0.28));
-        cairo_fill(cr);
-        ellipse(cr, p.x - 0.4, p.y - 0.5, p.r * 0.7, p.r * 0.45);
-        set(cr, hex(0xD9A878, 0.22));
-        cairo_fill(cr);
-    }
     cairo_rectangle(cr, 0.5, 0.5, 39, 39);
     set(cr, hex(0x5E3A20, 0.35));
     cairo_set_line_width(cr, 1);
@@ -50,7 +38,7 @@ void lava(cairo_t* cr, const SpriteDef&) {
         cairo_close_path(cr);
     };
     surface(0);
-    cairo_set_source(cr, linear(0, 0, 0, 40,
+    source(cr, linear(0, 0, 0, 40,
                                 {{0, hex(0xFFD35C)}, {0.18, hex(0xFF8A2A)}, {0.6, hex(0xE2461C)},
                                  {1, hex(0xA82A14)}}));
     cairo_fill(cr);
@@ -154,14 +142,14 @@ void doorKey(cairo_t* cr, Rgba c) {
 // The tube: a dark inside, a bright glowing inside, and glass walls over either.
 void tubeBack(cairo_t* cr, const SpriteDef&) {
     cairo_rectangle(cr, 0, 0, 40, 40);
-    cairo_set_source(cr, linear(0, 0, 40, 0, {{0, hex(0x0E1524)}, {0.5, hex(0x27324D)},
+    source(cr, linear(0, 0, 40, 0, {{0, hex(0x0E1524)}, {0.5, hex(0x27324D)},
                                                {1, hex(0x0E1524)}}));
     cairo_fill(cr);
 }
 
 void tubeGlow(cairo_t* cr, const SpriteDef&) {
     cairo_rectangle(cr, 0, 0, 40, 40);
-    cairo_set_source(cr, linear(0, 0, 40, 0, {{0, hex(0x1FA6D0, 0.9)}, {0.3, hex(0x6FE8FF, 0.95)},
+    source(cr, linear(0, 0, 40, 0, {{0, hex(0x1FA6D0, 0.9)}, {0.3, hex(0x6FE8FF, 0.95)},
                                                {0.5, hex(0xE4FFFF, 1)}, {0.7, hex(0x6FE8FF, 0.95)},
                                                {1, hex(0x1FA6D0, 0.9)}}));
     cairo_fill(cr);
@@ -176,7 +164,7 @@ void tubeGlow(cairo_t* cr, const SpriteDef&) {
 void tubeGlass(cairo_t* cr, const SpriteDef&) {
     for (double x : {0.0, 34.0}) {
         cairo_rectangle(cr, x, 0, 6, 40);
-        cairo_set_source(cr, linear(x, 0, x + 6, 0, {{0, hex(0x9BD6E8, 0.95)}, {0.5, hex(0xE6FAFF, 0.9)},
+        source(cr, linear(x, 0, x + 6, 0, {{0, hex(0x9BD6E8, 0.95)}, {0.5, hex(0xE6FAFF, 0.9)},
                                                       {1, hex(0x8CC6DA, 0.85)}}));
         cairo_fill(cr);
     }
@@ -209,7 +197,7 @@ void tubeShutter(cairo_t* cr, const SpriteDef&) {
         cairo_close_path(cr);
     };
     plate();
-    cairo_set_source(cr, linear(0, 0, 0, 8, {{0, hex(0x59647E)}, {1, hex(0x2F374B)}}));
+    source(cr, linear(0, 0, 0, 8, {{0, hex(0x59647E)}, {1, hex(0x2F374B)}}));
     cairo_fill(cr);
     plate();
     cairo_save(cr);
@@ -233,14 +221,13 @@ void tubeShutter(cairo_t* cr, const SpriteDef&) {
 // Wires are plain steel: the engine shows a powered wire as one flat orange shape, so the
 // shape itself must read, with no soft halo to turn into an orange smear.
 void wireArm(cairo_t* cr, const SpriteDef&) {
-    cairo_rectangle(cr, 0, 1.8, 20, 6.4);
+    cairo_rectangle(cr, 0, 1, 20, 8);
     set(cr, ink::OUTLINE);
     cairo_fill(cr);
-    cairo_rectangle(cr, 0, 2.9, 20, 4.2);
-    cairo_set_source(cr, linear(0, 2.9, 0, 7.1, {{0, hex(0xD3D9E4)}, {0.5, ink::STEEL},
-                                                  {1, hex(0x6F7890)}}));
+    cairo_rectangle(cr, 0, 2.2, 20, 5.6);
+    source(cr, linear(0, 2.2, 0, 7.8, {{0, hex(0xD3D9E4)}, {0.5, ink::STEEL}, {1, hex(0x6F7890)}}));
     cairo_fill(cr);
-    cairo_rectangle(cr, 0, 3.6, 20, 0.9);
+    cairo_rectangle(cr, 0, 3.1, 20, 1);
     set(cr, hex(0xFFFFFF, 0.6));
     cairo_fill(cr);
 }
@@ -307,7 +294,7 @@ void battery(cairo_t* cr, const SpriteDef&) {
     roundRect(cr, 10, 9.5, 20, 30, 4.5);
     fillOutline(cr, linear(10, 0, 30, 0, {{0, hex(0x2E3448)}, {0.45, hex(0x56607C)}, {1, hex(0x262B3C)}}));
     cairo_rectangle(cr, 10.7, 17, 18.6, 13);
-    cairo_set_source(cr, linear(10, 0, 30, 0, {{0, hex(0xD8A51E)}, {0.45, hex(0xFFE27A)}, {1, hex(0xC99612)}}));
+    source(cr, linear(10, 0, 30, 0, {{0, hex(0xD8A51E)}, {0.45, hex(0xFFE27A)}, {1, hex(0xC99612)}}));
     cairo_fill(cr);
     cairo_move_to(cr, 21.5, 18.5);
     cairo_line_to(cr, 16.5, 24.5);
@@ -365,7 +352,7 @@ void keyLook(cairo_t* cr, Rgba c) {
     };
     softShadow(cr, shape, 1.5, 0.8, 0.25);
     shape();
-    cairo_set_source(cr, linear(0, 20, 0, 35, {{0, lighter(c, 0.45)}, {1, darker(c, 0.1)}}));
+    source(cr, linear(0, 20, 0, 35, {{0, lighter(c, 0.45)}, {1, darker(c, 0.1)}}));
     cairo_fill_preserve(cr);
     set(cr, edge);
     cairo_set_line_width(cr, LINE);
@@ -451,7 +438,7 @@ void archPath(cairo_t* cr, double inset) {
 
 void gateGlow(cairo_t* cr, const SpriteDef&) {
     archPath(cr, 0);
-    cairo_set_source(cr, radial(40, 44, 0, 40, {{0, hex(0xFFFBE6)}, {0.3, hex(0xB8FFE8, 0.95)},
+    source(cr, radial(40, 44, 0, 40, {{0, hex(0xFFFBE6)}, {0.3, hex(0xB8FFE8, 0.95)},
                                                  {0.75, hex(0x3FC6C0, 0.85)}, {1, hex(0x1F6E8C, 0.8)}}));
     cairo_fill(cr);
     // A swirl of light toward the middle.
@@ -491,7 +478,7 @@ void gateFrame(cairo_t* cr, const SpriteDef&) {
         cairo_close_path(cr);
     };
     band();
-    cairo_set_source(cr, linear(0, 0, 0, 80, {{0, hex(0x7E90B4)}, {1, hex(0x4A587A)}}));
+    source(cr, linear(0, 0, 0, 80, {{0, hex(0x7E90B4)}, {1, hex(0x4A587A)}}));
     cairo_fill_preserve(cr);
     set(cr, ink::OUTLINE);
     cairo_set_line_width(cr, 1.8);

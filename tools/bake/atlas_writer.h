@@ -1,0 +1,16 @@
+#pragma once
+// Writes the atlas: every sprite packed onto PNG pages (atlas0.png, atlas1.png, ...) and the
+// index of where each lies (atlas.txt).
+
+#include <string>
+
+namespace halvo::bake {
+
+constexpr int ATLASPAGE = 2048;  // pixels each way: within what every target's GPU takes
+constexpr int ATLASPAD = 2;      // pixels of room around each sprite
+
+// Returns false, with the reason in `error`, when a sprite has no painter, does not fit a
+// page or a file cannot be written.
+bool writeAtlas(const std::string& outDir, std::string& error);
+
+}  // namespace halvo::bake

@@ -1,0 +1,257 @@
+// Painters of the select screen: stage boxes, round and pill buttons, the check box and the
+// icons drawn on them (dark glyphs on light buttons).
+
+#include "draw_kit.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace halvo::bake {
+
+namespace {
+
+constexpr double PI = std::numbers::pi;
+constexpr Rgba GLYPH = hex(0x2B3048);
+
+void strokeGlyph(cairo_t* cr, double width, Rgba c = GLYPH) {
+    set(cr, c);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
+void stageBox(cairo_t* cr, Rgba top, Rgba bottom, Rgba edge) {
+    auto tile = [&] { roundRect(cr, 3, 2, 54, 48, 10); };
+    softShadow(cr, tile, 2, 1.5, 0.35);
+    tile();
+    fillOutline(cr, linear(0, 2, 0, 50, {{0, top}, {1, bottom}}), edge, 2);
+    roundRect(cr, 8, 5, 44, 12, 6);
+    set(cr, hex(0xFFFFFF, 0.3));
+    cairo_fill(cr);
+}
+
+void stageBoxGlow(cairo_t* cr, const SpriteDef&) {
+    for (int i = 4; i >= 1; --i) {
+        roundRect(cr, 6 - i, 6 - i, 60 + 2 * i, 54 + 2 * i, 12 + i);
+        set(cr, hex(0xFFD45A, 0.18));
+        cairo_set_line_width(cr, 2.5);
+        cairo_stroke(cr);
+    }
+    roundRect(cr, 5, 5, 62, 56, 12);
+    set(cr, hex(0xFFC23A));
+    cairo_set_line_width(cr, 2.4);
+    cairo_stroke(cr);
+}
+
+void lock(cairo_t* cr, const SpriteDef&) {
+    cairo_new_path(cr);
+    cairo_arc(cr, 8, 7, 4.2, PI, 2 * PI);
+    cairo_line_to(cr, 12.2, 9);
+    cairo_move_to(cr, 3.8, 9);
+    cairo_line_to(cr, 3.8, 7);
+    strokeGlyph(cr, 4.2);
+    cairo_arc(cr, 8, 7, 4.2, PI, 2 * PI);
+    cairo_line_to(cr, 12.2, 9);
+    cairo_move_to(cr, 3.8, 9);
+    cairo_line_to(cr, 3.8, 7);
+    strokeGlyph(cr, 1.8, hex(0xC9D1DE));
+    roundRect(cr, 1.5, 8.5, 13, 8.5, 2);
+    fillOutline(cr, linear(0, 8, 0, 17, {{0, hex(0xFFD56A)}, {1, hex(0xD79A16)}}), GLYPH, 1.3);
+    circle(cr, 8, 12.3, 1.3);
+    set(cr, GLYPH);
+    cairo_fill(cr);
+}
+
+void lightButton(cairo_t* cr, const std::function<void()>& shape) {
+    softShadow(cr, shape, 2, 1.5, 0.35);
+    shape();
+    fillOutline(cr, linear(0, 0, 0, 52, {{0, hex(0xFFFFFF)}, {1, hex(0xD5DEEC)}}), GLYPH, 2);
+}
+
+void roundButton(cairo_t* cr, const SpriteDef&) {
+    lightButton(cr, [&] { circle(cr, 28, 27, 24); });
+    cairo_arc(cr, 28, 27, 19.5, PI * 1.15, PI * 1.85);
+    strokeGlyph(cr, 2.5, hex(0xFFFFFF, 0.9));
+}
+
+void pillButton(cairo_t* cr, const SpriteDef&) {
+    lightButton(cr, [&] { roundRect(cr, 3, 3, 118, 45, 22.5); });
+    roundRect(cr, 16, 6, 92, 9, 4.5);
+    set(cr, hex(0xFFFFFF, 0.8));
+    cairo_fill(cr);
+}
+
+void checkBox(cairo_t* cr, const SpriteDef&) {
+    roundRect(cr, 2, 2, 22, 22, 5);
+    fillOutline(cr, linear(0, 2, 0, 24, {{0, hex(0xFFFFFF)}, {1, hex(0xE1E7F1)}}), GLYPH, 2);
+}
+
+void music(cairo_t* cr, const SpriteDef&) {
+    for (double x : {9.0, 21.0}) {
+        ellipse(cr, x, 22, 3.6, 2.8);
+        set(cr, GLYPH);
+        cairo_fill(cr);
+    }
+    cairo_move_to(cr, 12.2, 22);
+    cairo_line_to(cr, 12.2, 7.5);
+    cairo_line_to(cr, 24.2, 5);
+    cairo_line_to(cr, 24.2, 22);
+    strokeGlyph(cr, 2);
+    cairo_move_to(cr, 12.2, 10.5);
+    cairo_line_to(cr, 24.2, 8);
+    strokeGlyph(cr, 3);
+}
+
+void sound(cairo_t* cr, const SpriteDef&) {
+    cairo_move_to(cr, 4, 11.5);
+    cairo_line_to(cr, 9, 11.5);
+    cairo_line_to(cr, 15, 6);
+    cairo_line_to(cr, 15, 24);
+    cairo_line_to(cr, 9, 18.5);
+    cairo_line_to(cr, 4, 18.5);
+    cairo_close_path(cr);
+    set(cr, GLYPH);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke_preserve(cr);
+    cairo_fill(cr);
+    for (double r : {5.0, 9.0}) {
+        cairo_new_path(cr);
+        cairo_arc(cr, 15, 15, r, -PI / 4, PI / 4);
+        strokeGlyph(cr, 2);
+    }
+}
+
+void offSlash(cairo_t* cr, const SpriteDef&) {
+    cairo_move_to(cr, 6, 28);
+    cairo_line_to(cr, 28, 6);
+    strokeGlyph(cr, 6, hex(0xFFFFFF));
+    cairo_move_to(cr, 6, 28);
+    cairo_line_to(cr, 28, 6);
+    strokeGlyph(cr, 3.4, hex(0xE8453C));
+}
+
+void reset(cairo_t* cr, const SpriteDef&) {
+    cairo_new_path(cr);
+    cairo_arc_negative(cr, 15, 16, 9, PI * 1.3, PI * -0.35);
+    strokeGlyph(cr, 3);
+    cairo_move_to(cr, 4, 5.5);
+    cairo_line_to(cr, 12.5, 7);
+    cairo_line_to(cr, 6.5, 13.5);
+    cairo_close_path(cr);
+    set(cr, GLYPH);
+    cairo_fill(cr);
+}
+
+void star(cairo_t* cr, const SpriteDef&) {
+    cairo_new_path(cr);
+    for (int i = 0; i < 10; ++i) {
+        double a = -PI / 2 + i * PI / 5, r = i % 2 ? 5.2 : 12.5;
+        double x = 15 + std::cos(a) * r, y = 16 + std::sin(a) * r;
+        if (i == 0) cairo_move_to(cr, x, y);
+        else cairo_line_to(cr, x, y);
+    }
+    cairo_close_path(cr);
+    fillOutline(cr, linear(0, 3, 0, 28, {{0, hex(0xFFE58A)}, {1, hex(0xF0A915)}}), GLYPH, 1.6);
+}
+
+void pencil(cairo_t* cr, const SpriteDef&) {
+    cairo_save(cr);
+    cairo_translate(cr, 15, 15);
+    cairo_rotate(cr, -PI / 4);
+    roundRect(cr, -9, -3.5, 14, 7, 1.5);
+    fillOutline(cr, hex(0xFFC23A), GLYPH, 1.6);
+    cairo_rectangle(cr, -12.5, -3.5, 4, 7);
+    fillOutline(cr, hex(0xFF8A9A), GLYPH, 1.6);
+    cairo_move_to(cr, 5, -3.5);
+    cairo_line_to(cr, 11.5, 0);
+    cairo_line_to(cr, 5, 3.5);
+    cairo_close_path(cr);
+    fillOutline(cr, hex(0xF5DDB4), GLYPH, 1.6);
+    circle(cr, 10.6, 0, 1);
+    set(cr, GLYPH);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void globe(cairo_t* cr, const SpriteDef&) {
+    circle(cr, 15, 15, 11);
+    fillOutline(cr, linear(0, 4, 0, 26, {{0, hex(0x8FD8F5)}, {1, hex(0x3A8FD0)}}), GLYPH, 1.8);
+    ellipse(cr, 15, 15, 4.8, 11);
+    cairo_move_to(cr, 4, 15);
+    cairo_line_to(cr, 26, 15);
+    cairo_move_to(cr, 6, 9.5);
+    cairo_line_to(cr, 24, 9.5);
+    cairo_move_to(cr, 6, 20.5);
+    cairo_line_to(cr, 24, 20.5);
+    strokeGlyph(cr, 1.2);
+}
+
+void upgrade(cairo_t* cr, const SpriteDef&) {
+    for (double y : {4.0, 12.0}) {
+        cairo_move_to(cr, 6, y + 9);
+        cairo_line_to(cr, 15, y);
+        cairo_line_to(cr, 24, y + 9);
+        strokeGlyph(cr, 3.4);
+    }
+    cairo_move_to(cr, 15, 13);
+    cairo_line_to(cr, 15, 27);
+    strokeGlyph(cr, 3.4);
+}
+
+void check(cairo_t* cr, const SpriteDef&) {
+    cairo_move_to(cr, 6, 15.5);
+    cairo_line_to(cr, 12.5, 22);
+    cairo_line_to(cr, 24.5, 8);
+    strokeGlyph(cr, 6, GLYPH);
+    cairo_move_to(cr, 6, 15.5);
+    cairo_line_to(cr, 12.5, 22);
+    cairo_line_to(cr, 24.5, 8);
+    strokeGlyph(cr, 3.2, hex(0x3BC25A));
+}
+
+void cross(cairo_t* cr, const SpriteDef&) {
+    for (int pass = 0; pass < 2; ++pass) {
+        cairo_move_to(cr, 8, 8);
+        cairo_line_to(cr, 22, 22);
+        cairo_move_to(cr, 22, 8);
+        cairo_line_to(cr, 8, 22);
+        strokeGlyph(cr, pass == 0 ? 6 : 3.2, pass == 0 ? GLYPH : hex(0xE8453C));
+    }
+}
+
+void back(cairo_t* cr, const SpriteDef&) {
+    cairo_save(cr);
+    cairo_translate(cr, 15, 15);
+    cairo_scale(cr, -1, 1);
+    arrowPath(cr, 0, 0, 18, 5, 8.5);
+    cairo_restore(cr);
+    set(cr, GLYPH);
+    cairo_fill(cr);
+}
+
+}  // namespace
+
+void menuPainters(PainterTable& t) {
+    t["sel_box"] = [](cairo_t* cr, const SpriteDef&) { stageBox(cr, hex(0x6FD3EE), hex(0x3486CC), hex(0x1E3D6B)); };
+    t["sel_box_gold"] = [](cairo_t* cr, const SpriteDef&) { stageBox(cr, hex(0xFFE38A), hex(0xE9A11C), hex(0x7A4A08)); };
+    t["sel_box_glow"] = stageBoxGlow;
+    t["icon_lock"] = lock;
+    t["round_button"] = roundButton;
+    t["pill_button"] = pillButton;
+    t["check_box"] = checkBox;
+    t["icon_music"] = music;
+    t["icon_sound"] = sound;
+    t["icon_off_slash"] = offSlash;
+    t["icon_reset"] = reset;
+    t["icon_star"] = star;
+    t["icon_pencil"] = pencil;
+    t["icon_globe"] = globe;
+    t["icon_upgrade"] = upgrade;
+    t["icon_check"] = check;
+    t["icon_cross"] = cross;
+    t["icon_back"] = back;
+}
+
+}  // namespace halvo::bake
