@@ -66,11 +66,8 @@ void controlLooks(LookTable& t) {
         const char* icon;
         bool mirror;
     };
-    // btn_walkLeft and btn_walkRight name the same looks as the move buttons.
     constexpr Button buttons[] = {{"btn_moveLeft", "icon_arrow", true},
                                   {"btn_moveRight", "icon_arrow", false},
-                                  {"btn_walkLeft", "icon_arrow", true},
-                                  {"btn_walkRight", "icon_arrow", false},
                                   {"btn_jumpLeft", "icon_jump", true},
                                   {"btn_jumpRight", "icon_jump", false},
                                   {"btn_carry", "icon_carry", false}};

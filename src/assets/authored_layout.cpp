@@ -66,11 +66,11 @@ const std::map<std::string, Children, std::less<>>& layouts() {
                               {"btn_jumpLeft", "btn_jumpLeft", 794, 1000},
                               {"btn_jumpRight", "btn_jumpRight", 934, 1000},
                               {"btn_carry", "btn_carry", 512, 1000},
-                              {"tipLeft", "tipLeft", 300, 330},
-                              {"tipRight", "tipRight", 724, 330},
-                              {"tipJumpLeft", "tipJumpLeft", 300, 450},
-                              {"tipJumpRight", "tipJumpRight", 724, 450},
-                              {"tipPickup", "tipPickup", 512, 570}};
+                              {"tipLeft", "tipLeft", 300, 640},
+                              {"tipRight", "tipRight", 724, 640},
+                              {"tipJumpLeft", "tipJumpLeft", 300, 760},
+                              {"tipJumpRight", "tipJumpRight", 724, 760},
+                              {"tipPickup", "tipPickup", 512, 700}};
         m["EditorWindow"] = palette();
         // The select screen's own units: its origin is canvas point (512, 480).
         m["StageSelect"] = {{"upgradeLayer", "", 0, 0},

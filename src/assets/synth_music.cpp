@@ -106,6 +106,7 @@ void playStereo(Bus& bus, std::size_t start, std::size_t count, float gain, floa
     }
 }
 
+// The tune: a pulse and a sine in unison, a scoop into each note and a vibrato that grows.
 struct LeadVoice {
     LeadVoice(double hz, std::size_t gate, Wave wave)
         : env(0.012, 0.18, 0.72, gate, 0.09), pulse(wave), sine(Wave::Sine), vib(Wave::Sine, 0.75), inc(hz * kDt),
@@ -133,6 +134,7 @@ struct LeadVoice {
     double scoopMul = decayPerSample(0.022 / kControl);
 };
 
+// A short FM bell: the modulator's brightness dies away faster than the tone.
 struct BellVoice {
     BellVoice(double hz, double seconds) : env(0.001, 0.55, 0.0, secondsToSamples(seconds), 0.08),
           car(Wave::Sine), mod(Wave::Sine), inc(toPhase(hz * kDt)), modInc(toPhase(3.0 * hz * kDt)) {}
@@ -227,6 +229,7 @@ struct PadChord {
     std::array<uint32_t, kMaxChord> phaseA{}, phaseB{}, incA{}, incB{};
 };
 
+// Saw and sine through two low-passes whose cutoff falls after each attack: a round pluck.
 struct BassVoice {
     BassVoice(double hz, std::size_t gate, double bright)
         : env(0.004, 0.35, 0.65, gate, 0.05), saw(Wave::BassSaw), sub(Wave::Sine), inc(toPhase(hz * kDt)),
@@ -251,6 +254,7 @@ struct BassVoice {
     double sweepMul = decayPerSample(0.09);
 };
 
+// A short square-ish note with a closing filter, for arpeggios.
 struct PluckVoice {
     PluckVoice(double hz, std::size_t gate, Wave wave)
         : env(0.002, 0.13, 0.0, gate, 0.04), osc(wave), inc(toPhase(hz * kDt)) {}
@@ -268,6 +272,7 @@ struct PluckVoice {
     double sweepMul = decayPerSample(0.05);
 };
 
+// A sine dropping fast in pitch, with a tiny noise click at the front.
 struct KickVoice {
     explicit KickVoice(double tau) : sine(Wave::Sine), ampMul(decayPerSample(tau)) {}
     static constexpr double kSeconds = 0.38;
@@ -287,6 +292,7 @@ struct KickVoice {
     Rng rng{0x4B1C};
 };
 
+// A short tone for the body and filtered noise for the snares.
 struct SnareVoice {
     explicit SnareVoice(uint64_t seed) : rng(seed), tone(Wave::Sine) {}
     static constexpr double kSeconds = 0.26;
@@ -326,6 +332,7 @@ struct ClapVoice {
     double tail = 0.0, tailMul = decayPerSample(0.055);
 };
 
+// High-passed noise with a quick envelope: hi-hats and shaker.
 struct NoiseHitVoice {
     NoiseHitVoice(uint64_t seed, double hz, double attack, double tau)
         : rng(seed), hp1(hz), hp2(hz), attackSamples(std::max<std::size_t>(1, secondsToSamples(attack))),
@@ -350,6 +357,7 @@ struct NoiseHitVoice {
     std::size_t k = 0;
 };
 
+// A sine falling to its pitch, the robot chirp.
 struct BlipVoice {
     explicit BlipVoice(double hz) : osc(Wave::Sine), hz(hz) {}
     static constexpr double kSeconds = 0.1;
@@ -572,8 +580,8 @@ void renderSong(const Song& song, Pcm& out) {
     const std::size_t prime = std::min(n, secondsToSamples(3.0));
     const float r = 0.9985f;  // DC blocker pole
     float xl = 0.0f, yl = 0.0f, xr = 0.0f, yr = 0.0f;
-    // Half-rate reverb: two frames of input per tick, output interpolated back up. Song
-    // lengths are whole beats of an even number of samples, so the pairing is periodic too.
+    // Half-rate reverb: two frames of input per tick, output interpolated back up. With an
+    // even number of frames in the loop (both pieces have) the pairing is periodic too.
     float send = 0.0f, heldL = 0.0f, heldR = 0.0f;
     for (std::size_t step = 0; step < prime + n; ++step) {
         const std::size_t i = step < prime ? n - prime + step : step - prime;

@@ -24,8 +24,7 @@ void interfaceAndEffects(const Add& add) {
     for (const char* name : {"Spark", "Smoke", "lavaDrop", "particle", "gateParticle"})
         still(add(name));
 
-    for (const char* name : {"btn_moveLeft", "btn_moveRight", "btn_walkLeft", "btn_walkRight",
-                             "btn_jumpLeft", "btn_jumpRight", "btn_carry", "tipLeft", "tipRight",
+    for (const char* name : {"btn_moveLeft", "btn_moveRight", "btn_jumpLeft", "btn_jumpRight", "btn_carry", "tipLeft", "tipRight",
                              "tipJumpLeft", "tipJumpRight", "tipPickup"})
         still(add(name));
 

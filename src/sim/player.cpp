@@ -2,6 +2,7 @@
 
 #include "assets/asset_library.h"
 #include "assets/collision_points.h"
+#include "assets/frame_art.h"
 
 namespace halvo {
 
@@ -32,6 +33,19 @@ Player::Player() : Clip(AssetLibrary::timeline("Player")) {
     col_top = markers[1].get();
     col_left2 = markers[3].get();
     col_right2 = markers[5].get();
+    poseHead();
+}
+
+void Player::advanceFrame() {
+    Clip::advanceFrame();
+    poseHead();
+}
+
+void Player::poseHead() {
+    HeadPose pose = playerHeadPose(currentFrame());
+    head->x = pose.x;
+    head->y = pose.y;
+    head->rotation = pose.rotation;
 }
 
 void Player::init() {
@@ -46,6 +60,7 @@ void Player::playAnim(const std::string& label) {
     if (label == "rollstart" || label == "jumpstart") head->gotoAndPlay("squint");
     else if (label == "idle") head->gotoAndPlay("idle");
     gotoAndPlay(label);
+    poseHead();
 }
 
 }  // namespace halvo

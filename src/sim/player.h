@@ -42,6 +42,13 @@ public:
 
     void init();
     void playAnim(const std::string& label);
+
+protected:
+    void advanceFrame() override;
+
+private:
+    // The head rides on the body: its place follows the body's frame.
+    void poseHead();
 };
 
 }  // namespace halvo

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "assets/asset_library.h"
+#include "assets/authored_layout.h"
 #include "platform/display_root.h"
 #include "shell/halvos_main.h"
 #include "shell/leading_integer.h"
@@ -12,38 +13,39 @@ namespace halvo {
 
 namespace {
 
-// Where the artwork puts the buttons (centres) and the hints, in canvas units.
-struct Placement {
-    const char* cls;
-    double x, y;
-};
-constexpr Placement BUTTONS[] = {
-    {"btn_moveLeft", 90, 1000},  {"btn_moveRight", 230, 1000}, {"btn_jumpLeft", 794, 1000},
-    {"btn_jumpRight", 934, 1000}, {"btn_carry", 512, 1000},
-};
-constexpr Placement TIPS[] = {
-    {"tipLeft", 300, 330},     {"tipRight", 724, 330}, {"tipJumpLeft", 300, 450},
-    {"tipJumpRight", 724, 450}, {"tipPickup", 512, 570},
-};
-
-std::unique_ptr<Clip> placed(const Placement& p, PlayerControl& parent) {
-    auto c = std::make_unique<Clip>(AssetLibrary::timeline(p.cls));
-    c->name = p.cls;
-    c->x = p.x;
-    c->y = p.y;
-    parent.addChild(c.get());
-    return c;
+// The controller's buttons (placed by their centres) and hints, as the artwork lays them out.
+std::unique_ptr<Clip> placed(std::string_view name, PlayerControl& parent) {
+    for (const AuthoredChild& c : authoredChildren("PlayerControl")) {
+        if (name != c.name) continue;
+        auto clip = std::make_unique<Clip>(AssetLibrary::timeline(c.className));
+        clip->name = c.name;
+        clip->x = c.x;
+        clip->y = c.y;
+        clip->scaleX = c.scaleX;
+        clip->scaleY = c.scaleY;
+        parent.addChild(clip.get());
+        return clip;
+    }
+    auto clip = std::make_unique<Clip>(AssetLibrary::timeline(name));
+    clip->name = std::string(name);
+    parent.addChild(clip.get());
+    return clip;
 }
 
 }  // namespace
 
 PlayerControl::PlayerControl(DisplayRoot& root, HalvosEngine& e, Player&)
     : stageRef(root), engine(e) {
-    std::unique_ptr<Clip>* buttons[] = {&btn_moveLeft, &btn_moveRight, &btn_jumpLeft, &btn_jumpRight,
-                                        &btn_carry};
-    for (int i = 0; i < 5; ++i) *buttons[i] = placed(BUTTONS[i], *this);
-    std::unique_ptr<Clip>* hints[] = {&tipLeft, &tipRight, &tipJumpLeft, &tipJumpRight, &tipPickup};
-    for (int i = 0; i < 5; ++i) *hints[i] = placed(TIPS[i], *this);
+    btn_moveLeft = placed("btn_moveLeft", *this);
+    btn_moveRight = placed("btn_moveRight", *this);
+    btn_jumpLeft = placed("btn_jumpLeft", *this);
+    btn_jumpRight = placed("btn_jumpRight", *this);
+    btn_carry = placed("btn_carry", *this);
+    tipLeft = placed("tipLeft", *this);
+    tipRight = placed("tipRight", *this);
+    tipJumpLeft = placed("tipJumpLeft", *this);
+    tipJumpRight = placed("tipJumpRight", *this);
+    tipPickup = placed("tipPickup", *this);
 }
 
 PlayerControl::~PlayerControl() { destroy(); }

@@ -115,10 +115,15 @@ std::unique_ptr<Raster> makeBackdrop(const Node& blockLayer, double left, bool t
             double depth = 0.55 + 0.45 * g;  // 1 deep inside, darker near the rim
             double er = (128 + n + pebble) * depth, eg = (86 + n * 0.8 + pebble) * depth,
                    eb = (52 + n * 0.6 + pebble) * depth;
-            // White ground, the black glow outside the blocks, the earth over both.
-            double outside = 255 * (1 - g);
-            raster->pixels[i] = pack(outside * (1 - a) + er * a, outside * (1 - a) + eg * a,
-                                     outside * (1 - a) + eb * a);
+            // The black glow outside the blocks and the earth over it. The ground under both
+            // is left clear, so the background shows where there is no earth.
+            double cover = a + g * (1 - a);
+            if (cover <= 0) {
+                raster->pixels[i] = 0;
+                continue;
+            }
+            uint32_t rgb = pack(er * a / cover, eg * a / cover, eb * a / cover) & 0xFFFFFF00u;
+            raster->pixels[i] = rgb | static_cast<uint32_t>(std::lround(std::min(1.0, cover) * 255));
         }
     }
     raster->smoothing = false;

@@ -1,6 +1,6 @@
 #pragma once
 // The backdrop of a half: its plain blocks drawn once, at a quarter of their size, into an
-// opaque raster with a dark glow around them, and shown magnified four times without
+// raster with a dark glow around them, and shown magnified four times without
 // smoothing, so the ground reads as one piece of earth with dark edges.
 
 #include <memory>

@@ -203,7 +203,7 @@ double rmsOf(const Pcm& pcm, double from, double to) {
 
 // A one-bar piece with a note held over its end: the loop must carry the note's tail, and
 // the reverb it leaves, into its first samples rather than cut them off.
-TEST(SongRender, FoldsTailsAndEffectsAroundTheLoop) {
+TEST(SoundSynthRender, FoldsTailsAndEffectsAroundTheLoop) {
     synth::Song held;
     held.bpm = 120;
     held.bars = 1;  // 2 s
@@ -224,7 +224,7 @@ TEST(SongRender, FoldsTailsAndEffectsAroundTheLoop) {
 // ---------------------------------------------------------------------------------------
 // Score notation
 
-TEST(SongNotation, ParsesMelodiesAndChecksBarLines) {
+TEST(SoundSynthNotation, ParsesMelodiesAndChecksBarLines) {
     using synth::Instrument;
     struct Case {
         const char* text;
@@ -258,7 +258,7 @@ TEST(SongNotation, ParsesMelodiesAndChecksBarLines) {
     EXPECT_EQ(notes[1].beats, 2.0);
 }
 
-TEST(SongNotation, ParsesChordsSharingABar) {
+TEST(SoundSynthNotation, ParsesChordsSharingABar) {
     std::vector<synth::Chord> chords;
     ASSERT_TRUE(synth::parseChords("Cmaj7 | Dm7 G7 | G/B | Bbsus4 F#m |", 4, chords));
     ASSERT_EQ(chords.size(), 6u);
@@ -278,7 +278,7 @@ TEST(SongNotation, ParsesChordsSharingABar) {
     }
 }
 
-TEST(SongNotation, VoicesChordsInRangeWithSmallMoves) {
+TEST(SoundSynthNotation, VoicesChordsInRangeWithSmallMoves) {
     std::vector<synth::Chord> chords;
     ASSERT_TRUE(synth::parseChords("C | Am | F | G | Cmaj7 |", 4, chords));
     std::vector<int> previous;
@@ -310,7 +310,7 @@ uint32_t u32(const std::vector<uint8_t>& b, std::size_t at) {
 uint16_t u16(const std::vector<uint8_t>& b, std::size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 std::string tag(const std::vector<uint8_t>& b, std::size_t at) { return std::string(b.begin() + long(at), b.begin() + long(at) + 4); }
 
-TEST(Wav, EncodesCanonicalHeaderAndLittleEndianSamples) {
+TEST(SoundSynthWav, EncodesCanonicalHeaderAndLittleEndianSamples) {
     struct Case {
         int channels, rate;
         std::vector<int16_t> samples;
@@ -340,7 +340,7 @@ TEST(Wav, EncodesCanonicalHeaderAndLittleEndianSamples) {
     }
 }
 
-TEST(Wav, WritesTheEncodedBytesAndReportsFailure) {
+TEST(SoundSynthWav, WritesTheEncodedBytesAndReportsFailure) {
     const Pcm& pcm = sound("switchPress");
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "halvo_sound_synth_test";
     std::filesystem::create_directories(dir);
@@ -354,7 +354,7 @@ TEST(Wav, WritesTheEncodedBytesAndReportsFailure) {
     EXPECT_FALSE(writeWav(pcm, (dir / "missing" / "x.wav").string()));
 }
 
-TEST(Pcm, SecondsCountsFrames) {
+TEST(SoundSynthPcm, SecondsCountsFrames) {
     Pcm pcm;
     pcm.samples.resize(44100 * 2 * 3);
     EXPECT_DOUBLE_EQ(pcm.seconds(), 3.0);

@@ -33,21 +33,22 @@ TEST(Backdrop, EachHalfGetsARasterOfAQuarterSizePlacedAtTheSeam) {
     EXPECT_EQ(bottom.parent(), s->dirtLayerBottom.get());
 }
 
-TEST(Backdrop, BlocksAreEarthWithADarkGlowOnWhiteGround) {
+TEST(Backdrop, BlocksAreEarthWithADarkGlowOnClearGround) {
     // One block in the middle of a wider half.
     Stage s(stage("<blocks><b x=\"-10\" y=\"-10\" sx=\"1\" sy=\"1\" /><b x=\"0\" y=\"-6\" sx=\"4\" sy=\"2\" />"
                   "<b x=\"9\" y=\"-1\" sx=\"1\" sy=\"1\" /></blocks>"));
     const Raster& r = *s->backdropTop;
-    auto brightness = [](uint32_t p) { return (p >> 24) + ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF); };
-    // Far from every block: white and opaque.
-    EXPECT_EQ(pixel(r, 60, 60), 0xFFFFFFFFu);
+    auto opacity = [](uint32_t p) { return p & 0xFF; };
+    // Far from every block: nothing drawn.
+    EXPECT_EQ(pixel(r, 60, 60), 0u);
     // Inside the block (x 0..160, y -240..-160 -> raster 100..140, 40..60): earth, red above blue.
     uint32_t earth = pixel(r, 120, 50);
     EXPECT_GT(earth >> 24, (earth >> 8) & 0xFF);
     EXPECT_EQ(earth & 0xFF, 0xFFu);
-    // Just outside its edge the glow darkens the ground, and it fades with distance.
-    EXPECT_LT(brightness(pixel(r, 98, 50)), 3 * 255);
-    EXPECT_LT(brightness(pixel(r, 98, 50)), brightness(pixel(r, 94, 50)));
+    // Just outside its edge a black glow, fading with distance.
+    EXPECT_EQ(pixel(r, 98, 50) & 0xFFFFFF00u, 0u);
+    EXPECT_GT(opacity(pixel(r, 98, 50)), 0u);
+    EXPECT_GT(opacity(pixel(r, 98, 50)), opacity(pixel(r, 94, 50)));
 }
 
 TEST(Backdrop, HugeAndBrokenValuesAreBoundedAndNeverReachTheRaster) {

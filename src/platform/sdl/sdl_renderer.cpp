@@ -5,7 +5,13 @@
 #include <iostream>
 #include <vector>
 
+#include <SDL_image.h>
+
+#include <fstream>
+#include <sstream>
+
 #include "assets/asset_library.h"
+#include "assets/sprites.h"
 #include "platform/clip.h"
 
 namespace halvo {
@@ -43,9 +49,55 @@ TreeRenderer::TreeRenderer(SDL_Renderer* renderer) : renderer_(renderer), text_(
         maxTextureWidth_ = info.max_texture_width;
         maxTextureHeight_ = info.max_texture_height;
     }
+    if (!loadAtlas()) std::cerr << "halvo: no baked art found; drawing plain boxes\n";
+}
+
+bool TreeRenderer::loadAtlas() {
+    char* base = SDL_GetBasePath();
+    std::string dir = base ? std::string(base) + "assets/" : std::string("assets/");
+    SDL_free(base);
+    std::ifstream in(dir + "atlas.txt");
+    if (!in) return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    atlas_ = AtlasIndex::parse(text.str());
+    for (int i = 0; i < atlas_.pageCount; ++i) {
+        std::string path = dir + "atlas" + std::to_string(i) + ".png";
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        SDL_Surface* surface = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
+        if (loaded) SDL_FreeSurface(loaded);
+        if (!surface) {
+            std::cerr << "halvo: cannot load " << path << ": " << IMG_GetError() << '\n';
+            pages_.clear();
+            return false;
+        }
+        Page page;
+        page.width = surface->w;
+        page.height = surface->h;
+        page.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        SDL_LockSurface(surface);
+        // ABGR8888 is R, G, B, A in memory order on every machine: whiten the colour bytes.
+        for (int y = 0; y < surface->h; ++y) {
+            auto* row = static_cast<uint8_t*>(surface->pixels) + std::size_t(y) * surface->pitch;
+            for (int x = 0; x < surface->w; ++x) row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
+        }
+        SDL_UnlockSurface(surface);
+        page.silhouette = SDL_CreateTextureFromSurface(renderer_, surface);
+        SDL_FreeSurface(surface);
+        for (SDL_Texture* t : {page.texture, page.silhouette}) {
+            if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        }
+        if (page.silhouette) SDL_SetTextureBlendMode(page.silhouette, SDL_BLENDMODE_ADD);
+        pages_.push_back(page);
+    }
+    return !pages_.empty();
 }
 
 TreeRenderer::~TreeRenderer() {
+    for (auto& p : pages_) {
+        if (p.texture) SDL_DestroyTexture(p.texture);
+        if (p.silhouette) SDL_DestroyTexture(p.silhouette);
+    }
     for (auto& [r, t] : rasters_) {
         if (t.texture) SDL_DestroyTexture(t.texture);
         if (t.recoloured) SDL_DestroyTexture(t.recoloured);
@@ -71,6 +123,50 @@ void TreeRenderer::draw(const Node& root) {
 }
 
 void TreeRenderer::drawClipLook(const Clip& clip, const DrawState& s) {
+    if (pages_.empty() || !hasFrameArt(clip.className())) {
+        drawStandIn(clip, s);
+        return;
+    }
+    frameArt(clip.className(), clip.currentFrame(), clip.currentLabel(), parts_);
+    for (const SpritePart& part : parts_) drawPart(part, s);
+}
+
+void TreeRenderer::drawPart(const SpritePart& part, const DrawState& s) {
+    const SpriteDef* def = findSprite(part.sprite);
+    const AtlasEntry* at = atlas_.find(part.sprite);
+    if (!def || !at || at->page < 0 || at->page >= static_cast<int>(pages_.size())) return;
+    const Page& page = pages_[at->page];
+    if (!page.texture || page.width <= 0 || page.height <= 0) return;
+    Quad q = quadCorners(s.transform * partTransform(part, *def), {0, 0, def->width, def->height});
+    float u0 = float(at->x) / page.width, v0 = float(at->y) / page.height;
+    float u1 = float(at->x + at->w) / page.width, v1 = float(at->y + at->h) / page.height;
+    const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    auto quad = [&](SDL_Texture* t, SDL_Color c) {
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            if (!std::isfinite(q[i].x) || !std::isfinite(q[i].y)) return;
+            v[i] = {{float(q[i].x), float(q[i].y)}, c, uv[i]};
+        }
+        SDL_RenderGeometry(renderer_, t, v, 4, QUADINDICES, 6);
+    };
+    double alpha = s.alpha * part.alpha * s.color.alphaMultiplier;
+    auto channel = [&](int shift, double mult) {
+        return std::clamp(((part.tint >> shift) & 0xFF) / 255.0 * mult, 0.0, 1.0);
+    };
+    double partAlpha = std::clamp(alpha * (part.tint & 0xFF) / 255.0, 0.0, 1.0);
+    if (partAlpha <= 0) return;
+    const ColorTransform& ct = s.color;
+    // The sprite through the multipliers, then the offsets added over its silhouette.
+    auto byte = [](double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    quad(page.texture, {byte(channel(24, ct.redMultiplier)), byte(channel(16, ct.greenMultiplier)),
+                        byte(channel(8, ct.blueMultiplier)), byte(partAlpha)});
+    if ((ct.redOffset > 0 || ct.greenOffset > 0 || ct.blueOffset > 0) && page.silhouette) {
+        quad(page.silhouette, {byte(ct.redOffset / 255), byte(ct.greenOffset / 255),
+                               byte(ct.blueOffset / 255), byte(partAlpha)});
+    }
+}
+
+void TreeRenderer::drawStandIn(const Clip& clip, const DrawState& s) {
     const Rect& bounds = clip.timeline().bounds;
     if (bounds.empty()) return;
     StandInLook look = AssetLibrary::standIn(clip.className(), clip.currentLabel());

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
+
+#include "assets/atlas_index.h"
+#include "assets/frame_art.h"
 
 #include "platform/draw_walk.h"
 #include "platform/sdl/sdl_text.h"
@@ -28,9 +32,13 @@ public:
     void draw(const Node& root);
 
 private:
-    // How a clip's current frame looks. Stand-in boxes for now; baked atlas art replaces
-    // them here, and only here.
+    // How a clip's current frame looks: its parts from the baked atlas, or a stand-in box
+    // for a class the art does not cover (or when the atlas could not be loaded).
     void drawClipLook(const Clip& clip, const DrawState& s);
+    void drawStandIn(const Clip& clip, const DrawState& s);
+    void drawPart(const SpritePart& part, const DrawState& s);
+    // Loads assets/atlas.txt and its pages from beside the executable; false when missing.
+    bool loadAtlas();
     void drawRaster(const Raster& raster, const DrawState& s);
     void drawLabel(const Label& label, const DrawState& s);
     void drawShape(const Shape& shape, const DrawState& s);
@@ -57,6 +65,16 @@ private:
 
     SDL_Renderer* renderer_;
     TextCache text_;
+    AtlasIndex atlas_;
+    // Each page as drawn, and as a white silhouette with the same alpha, which shows the
+    // offsets of a colour transform (a powered wire's flat orange) by adding them on top.
+    struct Page {
+        SDL_Texture* texture = nullptr;
+        SDL_Texture* silhouette = nullptr;
+        int width = 0, height = 0;
+    };
+    std::vector<Page> pages_;
+    std::vector<SpritePart> parts_;
     std::map<const Raster*, RasterTexture> rasters_;
     int maxTextureWidth_ = 0, maxTextureHeight_ = 0;  // 0: no limit
     bool warnedTooLarge_ = false;
