@@ -36,6 +36,15 @@ Player::Player() : Clip(AssetLibrary::timeline("Player")) {
     poseHead();
 }
 
+void Player::frameAction(std::string_view action) {
+    if (action == "pickupEnd") {
+        // The pickup has played out: forget it, so that idle is taken again.
+        anim.clear();
+        playAnim("idle");
+    }
+    // Sparks and smoke of the dying stretch arrive with the effects.
+}
+
 void Player::advanceFrame() {
     Clip::advanceFrame();
     poseHead();

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clip.h"
@@ -42,6 +43,8 @@ public:
 
     void init();
     void playAnim(const std::string& label);
+    // An action of the body's timeline at one of its frames ("pickupEnd", "spark", "smoke").
+    void frameAction(std::string_view action);
 
 protected:
     void advanceFrame() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "assets/frame_hooks.h"
 #include "audio/sound_control.h"
 #include "platform/platform.h"
 #include "sim/enemy.h"
@@ -20,6 +21,12 @@ HalvosEngine::~HalvosEngine() {
 }
 
 void HalvosEngine::init() {
+    // The clips' frame actions draw their chances from this stage's random source and reach
+    // the robot through its own handler.
+    FrameChance::next = [this] { return platform.random.next(); };
+    PlayerFrameHooks::action = [this](Clip& body, std::string_view action) {
+        if (player && &body == player.get()) player->frameAction(action);
+    };
     for (auto* layer : {&dirtLayerTop, &dirtLayerBottom, &blockLayerTop, &blockLayerBottom,
                         &playerLayer, &wireLayerTop, &wireLayerBottom, &carryLayerTop,
                         &carryLayerBottom, &effectsLayerTop, &effectsLayerBottom}) {
@@ -268,6 +275,8 @@ void HalvosEngine::gateMoved() {
 void HalvosEngine::destroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    FrameChance::next = nullptr;
+    PlayerFrameHooks::action = nullptr;
     SoundControl::stopAllSounds();
     tickConnection_.disconnect();
     keyConnection_.disconnect();

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint64_t KNOWNTRACE = 5325113945835222433ull;
+constexpr uint64_t KNOWNTRACE = 7522456645352476808ull;
 
 struct Result {
     int status = -1;
