@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/sound_synth.h"
 #include "audio/sound_control.h"
 #include "json_writer.h"
 #include "sim_common.h"
@@ -26,7 +28,7 @@ namespace {
 
 int usage() {
     std::cerr << "usage: halvo-sim export STAGE | dump STAGE [--editor] |\n"
-                 "       run STAGE --inputs FILE [--frames N] [--seed S] [--editor]\n"
+                 "       run STAGE --inputs FILE [--frames N] [--seed S] [--editor] | sounds DIR\n"
                  "  STAGE is a file path, or - for standard input\n";
     return EXIT_BADINPUT;
 }
@@ -163,6 +165,23 @@ std::string dump(const HalvosEngine& e) {
 
 }  // namespace
 
+// Every cue and both music pieces as 16-bit WAV files, for listening and for checks.
+int writeSounds(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::vector<std::string> ids = cueSoundIds();
+    for (const auto& m : musicIds()) ids.push_back(m);
+    for (const auto& id : ids) {
+        Pcm pcm;
+        std::string path = (std::filesystem::path(dir) / (id + ".wav")).string();
+        if (!synthesizeSound(id, pcm) || !writeWav(pcm, path)) {
+            std::cerr << "halvo-sim: cannot write " << path << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage();
@@ -187,5 +206,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cmd == "run") return runCommand(args);
+    if (cmd == "sounds") {
+        if (args.size() != 2) return usage();
+        return writeSounds(args[1]);
+    }
     return usage();
 }

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,39 @@ TEST(HalvoSim, RunRefusesBadInputs) {
     // Backspace abandons the stage at once: the last line reports the loss.
     EXPECT_NE(ok.out.find("\"ended\":{\"won\":false}"), std::string::npos);
     EXPECT_EQ(std::count(ok.out.begin(), ok.out.end(), '\n'), 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HalvoSim, SoundsWritesEveryIdAsANonSilentSixteenBitWav) {
+    auto dir = std::filesystem::temp_directory_path() / "halvo_sim_test_sounds";
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(sim("sounds " + dir.string()).status, 0);
+    std::vector<std::string> ids = {"jump0", "jump1", "jump2", "circuit", "levelMove", "levelStop",
+                                    "bouncy", "switchPress", "monsterIdle0", "monsterIdle1",
+                                    "monsterAttack0", "monsterAttack1", "monsterDie", "keyboard0",
+                                    "keyboard1", "keyboard2", "keyboard3", "doorOpen", "step0",
+                                    "step1", "step2", "die", "win", "tubeActive", "ambient",
+                                    "menu1", "game1"};
+    for (const auto& id : ids) {
+        std::ifstream in(dir / (id + ".wav"), std::ios::binary);
+        ASSERT_TRUE(in) << id;
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 44u) << id;
+        EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+        EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+        EXPECT_EQ(static_cast<unsigned char>(bytes[34]), 16u) << id << ": bits per sample";
+        int peak = 0;
+        for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
+            int v = static_cast<int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                         (static_cast<unsigned char>(bytes[i + 1]) << 8));
+            peak = std::max(peak, std::abs(v));
+        }
+        EXPECT_GT(peak, 3000) << id;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 27);
 }
 
 }  // namespace
