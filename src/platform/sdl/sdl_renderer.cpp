@@ -52,6 +52,26 @@ TreeRenderer::TreeRenderer(SDL_Renderer* renderer) : renderer_(renderer), text_(
     if (!loadAtlas()) std::cerr << "halvo: no baked art found; drawing plain boxes\n";
 }
 
+SDL_Texture* TreeRenderer::silhouette(Page& page) {
+    if (page.silhouette || !page.pixels) return page.silhouette;
+    SDL_Surface* surface = page.pixels;
+    page.pixels = nullptr;
+    SDL_LockSurface(surface);
+    // ABGR8888 is R, G, B, A in memory order on every machine: whiten the colour bytes.
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row = static_cast<uint8_t*>(surface->pixels) + std::size_t(y) * surface->pitch;
+        for (int x = 0; x < surface->w; ++x) row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
+    }
+    SDL_UnlockSurface(surface);
+    page.silhouette = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (page.silhouette) {
+        SDL_SetTextureScaleMode(page.silhouette, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(page.silhouette, SDL_BLENDMODE_ADD);
+    }
+    return page.silhouette;
+}
+
 bool TreeRenderer::loadAtlas() {
     char* base = SDL_GetBasePath();
     std::string dir = base ? std::string(base) + "assets/" : std::string("assets/");
@@ -75,19 +95,8 @@ bool TreeRenderer::loadAtlas() {
         page.width = surface->w;
         page.height = surface->h;
         page.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-        SDL_LockSurface(surface);
-        // ABGR8888 is R, G, B, A in memory order on every machine: whiten the colour bytes.
-        for (int y = 0; y < surface->h; ++y) {
-            auto* row = static_cast<uint8_t*>(surface->pixels) + std::size_t(y) * surface->pitch;
-            for (int x = 0; x < surface->w; ++x) row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
-        }
-        SDL_UnlockSurface(surface);
-        page.silhouette = SDL_CreateTextureFromSurface(renderer_, surface);
-        SDL_FreeSurface(surface);
-        for (SDL_Texture* t : {page.texture, page.silhouette}) {
-            if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        }
-        if (page.silhouette) SDL_SetTextureBlendMode(page.silhouette, SDL_BLENDMODE_ADD);
+        if (page.texture) SDL_SetTextureScaleMode(page.texture, SDL_ScaleModeLinear);
+        page.pixels = surface;
         pages_.push_back(page);
     }
     return !pages_.empty();
@@ -97,6 +106,7 @@ TreeRenderer::~TreeRenderer() {
     for (auto& p : pages_) {
         if (p.texture) SDL_DestroyTexture(p.texture);
         if (p.silhouette) SDL_DestroyTexture(p.silhouette);
+        if (p.pixels) SDL_FreeSurface(p.pixels);
     }
     for (auto& [r, t] : rasters_) {
         if (t.texture) SDL_DestroyTexture(t.texture);
@@ -135,7 +145,7 @@ void TreeRenderer::drawPart(const SpritePart& part, const DrawState& s) {
     const SpriteDef* def = findSprite(part.sprite);
     const AtlasEntry* at = atlas_.find(part.sprite);
     if (!def || !at || at->page < 0 || at->page >= static_cast<int>(pages_.size())) return;
-    const Page& page = pages_[at->page];
+    Page& page = pages_[at->page];
     if (!page.texture || page.width <= 0 || page.height <= 0) return;
     Quad q = quadCorners(s.transform * partTransform(part, *def), {0, 0, def->width, def->height});
     float u0 = float(at->x) / page.width, v0 = float(at->y) / page.height;
@@ -160,8 +170,8 @@ void TreeRenderer::drawPart(const SpritePart& part, const DrawState& s) {
     auto byte = [](double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
     quad(page.texture, {byte(channel(24, ct.redMultiplier)), byte(channel(16, ct.greenMultiplier)),
                         byte(channel(8, ct.blueMultiplier)), byte(partAlpha)});
-    if ((ct.redOffset > 0 || ct.greenOffset > 0 || ct.blueOffset > 0) && page.silhouette) {
-        quad(page.silhouette, {byte(ct.redOffset / 255), byte(ct.greenOffset / 255),
+    if (ct.redOffset > 0 || ct.greenOffset > 0 || ct.blueOffset > 0) {
+        if (SDL_Texture* white = silhouette(page)) quad(white, {byte(ct.redOffset / 255), byte(ct.greenOffset / 255),
                                byte(ct.blueOffset / 255), byte(partAlpha)});
     }
 }

@@ -70,9 +70,11 @@ private:
     // offsets of a colour transform (a powered wire's flat orange) by adding them on top.
     struct Page {
         SDL_Texture* texture = nullptr;
-        SDL_Texture* silhouette = nullptr;
+        SDL_Texture* silhouette = nullptr;  // made the first time a tint needs it
+        SDL_Surface* pixels = nullptr;      // kept until then
         int width = 0, height = 0;
     };
+    SDL_Texture* silhouette(Page& page);
     std::vector<Page> pages_;
     std::vector<SpritePart> parts_;
     std::map<const Raster*, RasterTexture> rasters_;
