@@ -73,6 +73,12 @@ public:
         if (ended) return;
         ended = true;
         won = w;
+        // The game drops the engine here; the runner keeps it for the last line of the trace
+        // but, like the game, lets nothing of it run any more.
+        if (engine) {
+            engine->paused = true;
+            removeChild(engine);
+        }
     }
 };
 

@@ -15,6 +15,13 @@ bool isPointInBlock(double px, double py, const Piece& piece, bool withOffset) {
            py <= top + BLOCKSIZE * piece.cellsY();
 }
 
+bool mayTouch(const Piece& piece, double x0, double y0, double x1, double y1) {
+    double left = (piece.parent() ? piece.parent()->x : 0) + piece.x;
+    double right = left + BLOCKSIZE * piece.cellsX();
+    double top = piece.y, bottom = top + BLOCKSIZE * piece.cellsY();
+    return left <= x1 && right >= x0 && top <= y1 && bottom >= y0 && left <= right && top <= bottom;
+}
+
 bool testUnlockDoor(Piece& piece, Carrier& carrier) {
     auto* key = dynamic_cast<Key*>(carrier.carrying);
     if (piece.door == 0 || !key || key->type != piece.door) return false;

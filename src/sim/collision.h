@@ -12,6 +12,10 @@ struct Carrier;
 // pieces faded below 0.1 opacity are never hit.
 bool isPointInBlock(double px, double py, const Piece& piece, bool withOffset);
 
+// A quick test before the point tests: false when no point of the box [x0, x1] x [y0, y1]
+// (engine coordinates) can lie in the piece's rectangle, so its point tests can be skipped.
+bool mayTouch(const Piece& piece, double x0, double y0, double x1, double y1);
+
 // +1 for a positive number, -1 otherwise (zero included).
 inline double signOf(double n) { return n > 0 ? 1 : -1; }
 

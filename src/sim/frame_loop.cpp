@@ -24,9 +24,17 @@ void HalvosEngine::loop() {
     control->loop_main();
     loop_movePlayer();
     loop_blockPlayer();
+    loop_tubePlayer();
     loop_followPlayer();
+    loop_animatePlayer();
     loop_slideLayers();
     loop_checkWin();
+    loop_moveAndBlockEnemies();
+    loop_monsterPickup();
+    loop_attackPlayer();
+    loop_moveCarriables();
+    loop_checkSwitches();
+    loop_animateEffects();
     if (!editor) loop_hideBlocks();
     if (checkShiftNow) checkShiftChange();
 }
@@ -54,8 +62,6 @@ void HalvosEngine::stageLost() {
     endTimer = platform.clock.startTimer(LOSSWAIT, [this] { endTimerComplete(); });
 }
 
-// Picking up and putting down arrive with the carrying rules.
-void HalvosEngine::carryBtnPressed() {}
 
 void HalvosEngine::pause() {
     paused = true;

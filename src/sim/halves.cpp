@@ -97,8 +97,9 @@ void HalvosEngine::lineUpLayers() {
 
 void HalvosEngine::checkShiftChange() {
     lineUpLayers();
-    // The wire shape pass, the power pass and the tube check join here with the circuit and
-    // tube rules.
+    checkWires();
+    checkBatts();
+    checkTubes();
 }
 
 }  // namespace halvo

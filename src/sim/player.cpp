@@ -3,6 +3,8 @@
 #include "assets/asset_library.h"
 #include "assets/collision_points.h"
 #include "assets/frame_art.h"
+#include "platform/platform.h"
+#include "world/engine.h"
 
 namespace halvo {
 
@@ -36,13 +38,42 @@ Player::Player() : Clip(AssetLibrary::timeline("Player")) {
     poseHead();
 }
 
+namespace {
+// Sparks and smoke start between the robot's feet and this share of its height above them.
+constexpr double EFFECTHEIGHT = 0.7;
+}  // namespace
+
 void Player::frameAction(std::string_view action) {
     if (action == "pickupEnd") {
         // The pickup has played out: forget it, so that idle is taken again.
         anim.clear();
         playAnim("idle");
+    } else if (action == "spark") {
+        throwEffect(true);
+    } else if (action == "smoke") {
+        throwEffect(false);
     }
-    // Sparks and smoke of the dying stretch arrive with the effects.
+}
+
+void Player::throwEffect(bool spark) {
+    if (!engine) return;
+    HalvosEngine& e = *engine;
+    const Layer& layer = y < 0 ? *e.effectsLayerTop : *e.effectsLayerBottom;
+    double ex = x - layer.x;
+    double ey = y - e.platform.random.next() * EFFECTHEIGHT * drawnHeight();
+    if (spark) e.createSpark(ex, ey);
+    else e.createSmoke(ex, ey);
+}
+
+double Player::drawnHeight() const {
+    std::vector<SpritePart> parts;
+    frameArt(className(), currentFrame(), "", parts);
+    Rect drawn = partsBounds(parts);
+    frameArt(head->className(), head->currentFrame(), "", parts);
+    Rect face = partsBounds(parts);
+    if (!face.empty()) drawn = drawn.united(head->localTransform().applyBounds(face));
+    if (drawn.empty()) return 0;
+    return localTransform().applyBounds(drawn).height;
 }
 
 void Player::advanceFrame() {

@@ -45,6 +45,8 @@ public:
     void playAnim(const std::string& label);
     // An action of the body's timeline at one of its frames ("pickupEnd", "spark", "smoke").
     void frameAction(std::string_view action);
+    // The height the robot is drawn at in its layer, body and head at their current frames.
+    double drawnHeight() const;
 
 protected:
     void advanceFrame() override;
@@ -52,6 +54,8 @@ protected:
 private:
     // The head rides on the body: its place follows the body's frame.
     void poseHead();
+    // A burst of sparks or a puff of smoke at a random height on the robot.
+    void throwEffect(bool spark);
 };
 
 }  // namespace halvo

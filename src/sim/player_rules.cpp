@@ -1,5 +1,6 @@
 // The robot's movement and its collisions with the solid pieces.
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -72,6 +73,13 @@ void HalvosEngine::loop_blockPlayer() {
     p.newGrounded = false;
     p.walled = false;
     auto contact = [&](Piece& piece) {
+        // The robot's points span from its left to its right points and from head to feet.
+        double x0 = p.x, x1 = p.x, y0 = p.y, y1 = p.y;
+        for (const auto& m : p.markers) {
+            x0 = std::min(x0, p.x + m->x), x1 = std::max(x1, p.x + m->x);
+            y0 = std::min(y0, p.y + m->y), y1 = std::max(y1, p.y + m->y);
+        }
+        if (!mayTouch(piece, x0, y0, x1, y1)) return;
         double offset = piece.parent() ? piece.parent()->x : 0;
         // Feet.
         if (isPointInBlock(p.x + p.col_bottom->x, p.y + p.col_bottom->y, piece, true)) {

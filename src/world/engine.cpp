@@ -217,7 +217,11 @@ void HalvosEngine::addBouncyBlock(double x, double y) {
 
 namespace {
 // Nearest integer with halves going up: -2.5 gives -2, 2.5 gives 3.
-double roundHalfUp(double v) { return std::floor(v + 0.5); }
+double roundHalfUp(double v) {
+    // Not floor(v + 0.5): that sum rounds 0.49999999999999994 up to 1.
+    double r = std::floor(v);
+    return v - r >= 0.5 ? r + 1 : r;
+}
 }  // namespace
 
 void HalvosEngine::addEnemy(double x, double y) {
@@ -289,6 +293,9 @@ void HalvosEngine::destroy() {
     enemies.clear();
     if (player) player->stop();
     player.reset();
+    // Layers let go of their pieces first: one clear each, instead of every piece later
+    // searching its layer's list to leave it.
+    for (Node* layer : children()) layer->removeChildren();
     removeChildren();
 }
 

@@ -130,13 +130,49 @@ public:
     // The steps of a frame, in the order the loop runs them.
     void loop_movePlayer();
     void loop_blockPlayer();
+    void loop_tubePlayer();
     void loop_followPlayer();
+    void loop_animatePlayer();
     void loop_slideLayers();
     void loop_checkWin();
+    void loop_moveAndBlockEnemies();
+    void loop_monsterPickup();
+    void loop_attackPlayer();
+    void loop_moveCarriables();
+    void loop_checkSwitches();
+    void loop_animateEffects();
     void loop_hideBlocks();
     void stageLost();
-    // The carry press of the input controller.
+
+    // --- circuits (sim/circuits.cpp) ---
+    void checkWires();
+    void checkBatts();
+    // --- end circuits ---
+
+    // --- tubes (sim/tubes.cpp) ---
+    void checkTubes();
+    // --- end tubes ---
+
+    // --- carrying (sim/carrying.cpp) ---
+    // The carry press of the input controller: the robot puts down what it holds, or picks
+    // up the nearest free piece within reach.
     void carryBtnPressed();
+    // A monster's pick-up or put-down of `piece`.
+    void carryPressed(Carriable& piece, Enemy& carrier);
+    // --- end carrying ---
+
+    // --- monsters (sim/monsters.cpp) ---
+    // --- end monsters ---
+
+    // --- effects (sim/effects.cpp) ---
+    // A burst of sparks, or one smoke puff, at (x, y) in the effects layer of the half that
+    // y lies in (the top one at y = 0).
+    void createSpark(double x, double y);
+    void createSmoke(double x, double y);
+    // Owns the particles of tube blocks, lava blocks and the gate, whose own lists only
+    // point at them.
+    PieceList<Clip> blockParticles;
+    // --- end effects ---
 
     // The solid pieces for the robot, in the order it meets them.
     template <typename Fn>

@@ -127,7 +127,8 @@ TEST(PlayTest, TheWinNeedsAllFourOuterPointsInsideTheGate) {
     s.stand(-10, 0);  // the left points stick out
     s.frames(3);
     EXPECT_FALSE(s.engine->win);
-    s.stand(40, 0);
+    s.robot().x = 40;
+    s.frames(2);
     EXPECT_TRUE(s.engine->win);
     EXPECT_EQ(s.robot().anim, "win");
     EXPECT_NE(s.audio().startedIds().back().find("win"), std::string::npos);

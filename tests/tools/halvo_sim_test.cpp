@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr uint64_t KNOWNTRACE = 7522456645352476808ull;
+constexpr uint64_t KNOWNTRACE = 3161802519862991310ull;
+constexpr uint64_t KNOWNMIXEDTRACE = 14359335101047213134ull;
 
 struct Result {
     int status = -1;
@@ -112,15 +113,24 @@ uint64_t fnv1a(const std::string& s) {
 }
 
 TEST(HalvoSim, ReplaysAreDeterministicAndMatchTheKnownTrace) {
-    std::string inputs = std::string(HALVO_SOURCE_DIR) + "/tests/data/fallback_walk.inputs";
-    std::string path = temp("replay.xml", halvo::FALLBACKSTAGE);
-    Result a = sim("run " + path + " --inputs " + inputs + " --frames 400 --seed 3");
-    Result b = sim("run " + path + " --inputs " + inputs + " --frames 400 --seed 3");
-    ASSERT_EQ(a.status, 0);
-    EXPECT_EQ(a.out, b.out);
-    EXPECT_EQ(std::count(a.out.begin(), a.out.end(), '\n'), 401);
     // Pinned: a change here means the rules of play changed.
-    EXPECT_EQ(fnv1a(a.out), KNOWNTRACE) << "trace hash " << fnv1a(a.out);
+    struct Case {
+        std::string stage, inputs;
+        uint64_t hash;
+    } cases[] = {
+        {temp("replay.xml", halvo::FALLBACKSTAGE), "fallback_walk.inputs", KNOWNTRACE},
+        // Tubes, a circuit with a switch and doors, a key, a battery, a monster, lava.
+        {std::string(HALVO_SOURCE_DIR) + "/tests/data/mixed.xml", "mixed.inputs", KNOWNMIXEDTRACE},
+    };
+    for (const auto& c : cases) {
+        std::string inputs = std::string(HALVO_SOURCE_DIR) + "/tests/data/" + c.inputs;
+        Result a = sim("run " + c.stage + " --inputs " + inputs + " --frames 400 --seed 3");
+        Result b = sim("run " + c.stage + " --inputs " + inputs + " --frames 400 --seed 3");
+        ASSERT_EQ(a.status, 0) << c.inputs;
+        EXPECT_EQ(a.out, b.out) << c.inputs;
+        EXPECT_GT(std::count(a.out.begin(), a.out.end(), '\n'), 200) << c.inputs;
+        EXPECT_EQ(fnv1a(a.out), c.hash) << c.inputs << ": trace hash " << fnv1a(a.out);
+    }
 }
 
 TEST(HalvoSim, RunRefusesBadInputs) {

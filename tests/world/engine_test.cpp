@@ -92,15 +92,20 @@ TEST(EngineWorld, PiecesAddedDuringASlideLandAsTheHalfWillStandOrUnderTheSpot) {
     EXPECT_EQ(s->enemies.back()->x, 50);
 }
 
-TEST(EngineWorld, OnlyWiresPresentAtConstructionStartTinted) {
-    Stage s(stage("<wires><b x=\"0\" y=\"2\" /></wires>"));
+TEST(EngineWorld, WiresPoweredFromTheStartMakeNoConnectionCue) {
+    // The wire next to the battery keeps the tint it was built with: no cue, no spark.
+    Stage s(stage("<wires><b x=\"0\" y=\"2\" /></wires><batts><b x=\"1\" y=\"2\" /></batts>"));
     const auto& tinted = s->wires[0]->color;
+    EXPECT_TRUE(s->wires[0]->active);
     EXPECT_EQ(tinted.redOffset, 255);
     EXPECT_EQ(tinted.greenOffset, 169);
     EXPECT_EQ(tinted.blueOffset, 0);
     EXPECT_EQ(tinted.redMultiplier, 0);
     EXPECT_EQ(tinted.alphaMultiplier, 1);
-    s->addWire(1, 2);
+    for (const auto& id : s.audio().startedIds()) EXPECT_NE(id, "circuit");
+    EXPECT_TRUE(s->sparkEffects.empty());
+    // A wire added later has no tint until a power pass gives it one.
+    s->addWire(5, 2);
     EXPECT_TRUE(s->wires[1]->color.isIdentity());
 }
 
