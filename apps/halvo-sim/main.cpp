@@ -14,8 +14,10 @@
 #include "assets/sound_synth.h"
 #include "audio/sound_control.h"
 #include "json_writer.h"
-#include "sim_common.h"
 #include "platform/platform.h"
+#include "replay.h"
+#include "shell/catalogue.h"
+#include "sim_common.h"
 #include "sim/enemy.h"
 #include "world/engine.h"
 #include "world/stage_text.h"
@@ -24,12 +26,13 @@ using namespace halvo;
 
 namespace {
 
-
-
 int usage() {
     std::cerr << "usage: halvo-sim export STAGE | dump STAGE [--editor] |\n"
-                 "       run STAGE --inputs FILE [--frames N] [--seed S] [--editor] | sounds DIR\n"
-                 "  STAGE is a file path, or - for standard input\n";
+                 "       run STAGE --inputs FILE [--frames N] [--seed S] [--editor] | sounds DIR |\n"
+                 "       verify | catalogue | store NAME [--data-dir DIR]\n"
+                 "  STAGE is a file path, or - for standard input; run also takes a built-in\n"
+                 "  stage's number\n"
+                 "  verify plays the built-in stages with their solutions (exit 1 unless all are won)\n";
     return EXIT_BADINPUT;
 }
 
@@ -206,6 +209,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cmd == "run") return runCommand(args);
+    if (cmd == "verify") return verifyCommand(args);
+    if (cmd == "store") return storeCommand(args);
+    if (cmd == "catalogue") {
+        if (args.size() != 1) return usage();
+        std::cout << CATALOGUETEXT << std::flush;
+        return 0;
+    }
     if (cmd == "sounds") {
         if (args.size() != 2) return usage();
         return writeSounds(args[1]);

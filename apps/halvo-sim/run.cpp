@@ -9,6 +9,7 @@
 
 #include "audio/sound_control.h"
 #include "json_writer.h"
+#include "replay.h"
 #include "platform/platform.h"
 #include "shell/halvos_main.h"
 #include "shell/leading_integer.h"
@@ -20,67 +21,6 @@
 namespace halvo {
 
 namespace {
-
-// One line of the inputs file: hold these keys for this many frames.
-struct Hold {
-    int64_t frames = 0;
-    std::vector<int> keys;
-};
-
-bool parseInputs(const std::string& text, std::vector<Hold>& out, std::string& error) {
-    std::istringstream in(text);
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream words(line);
-        std::string count, keys, extra;
-        if (!(words >> count)) continue;
-        auto where = "inputs line " + std::to_string(lineNo) + ": ";
-        if (!(words >> keys) || (words >> extra)) {
-            error = where + "expected COUNT KEYS";
-            return false;
-        }
-        Hold h;
-        auto r = std::from_chars(count.data(), count.data() + count.size(), h.frames);
-        if (r.ec != std::errc() || r.ptr != count.data() + count.size() || h.frames < 0) {
-            error = where + "bad count '" + count + "'";
-            return false;
-        }
-        if (keys != "-") {
-            for (char c : keys) {
-                int code = c == 'L' ? keycode::LEFT : c == 'R' ? keycode::RIGHT : c == 'U' ? keycode::UP
-                         : c == 'D' ? keycode::DOWN : c == 'B' ? keycode::BACKSPACE : 0;
-                if (!code) {
-                    error = where + "unknown key '" + std::string(1, c) + "'";
-                    return false;
-                }
-                h.keys.push_back(code);
-            }
-        }
-        out.push_back(std::move(h));
-    }
-    return true;
-}
-
-// A shell that only takes the report: the stage ends here, nothing follows it.
-class Runner : public HalvosMain {
-public:
-    using HalvosMain::HalvosMain;
-    bool ended = false, won = false;
-    void stageEnd(bool w, const std::string&) override {
-        if (ended) return;
-        ended = true;
-        won = w;
-        // The game drops the engine here; the runner keeps it for the last line of the trace
-        // but, like the game, lets nothing of it run any more.
-        if (engine) {
-            engine->paused = true;
-            removeChild(engine);
-        }
-    }
-};
 
 const char* carriedBy(const Carriable& c, const HalvosEngine& e) {
     if (!c.carried) return "none";
@@ -232,33 +172,9 @@ int runCommand(const std::vector<std::string>& args) {
     };
     std::cout << traceLine(0, engine, shell, cuesSince(0)) << "\n";
 
-    std::vector<int> down;
-    std::size_t holdIndex = 0;
-    int64_t leftInHold = holds.empty() ? 0 : holds[0].frames;
-    for (int64_t frame = 1; frame <= frames && !shell.ended; ++frame) {
-        while (holdIndex < holds.size() && leftInHold == 0) {
-            if (++holdIndex < holds.size()) leftInHold = holds[holdIndex].frames;
-        }
-        std::vector<int> want = holdIndex < holds.size() ? holds[holdIndex].keys : std::vector<int>{};
-        if (holdIndex < holds.size()) --leftInHold;
-        std::size_t mark = audio.log.size();
-        // Releases first, then presses, as the keyboard would deliver them between frames.
-        for (int code : std::vector<int>(down)) {
-            if (std::find(want.begin(), want.end(), code) != want.end()) continue;
-            KeyEvent e{code};
-            platform.root.dispatchKeyUp(e);
-            std::erase(down, code);
-        }
-        for (int code : want) {
-            if (std::find(down.begin(), down.end(), code) != down.end()) continue;
-            down.push_back(code);
-            KeyEvent e{code};
-            platform.root.dispatchKeyDown(e);
-            if (shell.ended) break;
-        }
-        if (!shell.ended) platform.runFrame();
+    replay(platform, shell, holds, frames, [&](int64_t frame, std::size_t mark) {
         std::cout << traceLine(frame, engine, shell, cuesSince(mark)) << "\n";
-    }
+    });
     std::cout.flush();
     return 0;
 }

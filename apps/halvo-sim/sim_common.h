@@ -41,8 +41,10 @@ inline bool readStage(const std::string& source, std::string& text, std::string&
     return true;
 }
 
-
 // `halvo-sim run`: replays inputs frame by frame and prints the trace.
 int runCommand(const std::vector<std::string>& args);
+
+// `halvo-sim store`: prints a local store.
+int storeCommand(const std::vector<std::string>& args);
 
 }  // namespace halvo

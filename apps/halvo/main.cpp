@@ -1,5 +1,6 @@
-// halvo: the game in a window. Reads the command line, opens the window and the sound, starts
-// stage 1 (or a stage file) and runs the frame loop until the window closes.
+// halvo: the game in a window. Reads the command line, opens the window and the sound, shows
+// the stage select screen (or plays a stage file) and runs the frame loop until the window
+// closes.
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -19,6 +20,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_browser.h"
 #include "shell/halvos_main.h"
 #include "world/stage_text.h"
 
@@ -143,19 +145,16 @@ int main(int argc, char** argv) {
             std::cerr << "halvo: " << error << '\n';
             exitCode = 1;
         } else {
+            SdlBrowser browser(platform.debug);
             HalvoWrapper wrapper(platform);
+            wrapper.main->browser = &browser;
             platform.root.addChild(&wrapper);
             int w = 0, h = 0;
             window->drawableSize(w, h);
             platform.root.dispatchResize(w, h);
 
-            // Until the select screen exists, showing it means playing stage 1 again.
-            wrapper.main->showSelectScreen = [&wrapper] { wrapper.main->runStage(1, false); };
-            if (!options.stageFile.empty()) {
-                wrapper.main->buildEngine(stageText, false, "1");
-            } else {
-                wrapper.main->runStage(1, false);
-            }
+            // The shell starts on the select screen; a stage file is played over it at once.
+            if (!options.stageFile.empty()) wrapper.main->buildEngine(stageText, false, "1");
             platform.releaseDeferred();
 
             LoopSettings loop;

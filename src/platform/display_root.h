@@ -3,6 +3,7 @@
 
 #include "platform/events.h"
 #include "platform/node.h"
+#include "platform/pointer.h"
 #include "platform/signal.h"
 
 namespace halvo {
@@ -18,6 +19,8 @@ public:
     Signal<int, int> resized;  // width, height in pixels
     Signal<> activated, deactivated;
     Signal<> frameTick;  // 30 times per second
+    // Presses, releases and clicks of the mouse, or of the finger that acts as it.
+    PointerInput pointer;
 
     // Dispatches a key press to every listener until one stops it.
     void dispatchKeyDown(KeyEvent& e) {
@@ -26,6 +29,10 @@ public:
     void dispatchKeyUp(KeyEvent& e) {
         keyUp.emitUntil([&] { return e.propagationStopped; }, e);
     }
+    // The pointer's notices, in window pixels; presses and clicks go to what lies under it.
+    void dispatchPointerDown(double x, double y) { pointer.press(*this, {x, y}); }
+    void dispatchPointerMove(double x, double y) { pointer.move({x, y}); }
+    void dispatchPointerUp(double x, double y) { pointer.release(*this, {x, y}); }
     void dispatchResize(int w, int h) {
         windowWidth = w, windowHeight = h;
         resized.emit(w, h);

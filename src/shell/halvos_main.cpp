@@ -4,9 +4,12 @@
 
 #include "assets/asset_library.h"
 #include "audio/sound_control.h"
+#include "platform/local_store.h"
 #include "platform/platform.h"
+#include "shell/catalogue.h"
 #include "shell/fallback_stage.h"
 #include "shell/leading_integer.h"
+#include "shell/stage_select.h"
 #include "world/engine.h"
 #include "world/stage_text.h"
 
@@ -23,13 +26,34 @@ HalvosMain::~HalvosMain() {
 
 void HalvosMain::init() {
     SoundControl::init();
+    stageSelect = std::make_unique<StageSelect>(platform);
+    stageSelect->x = 512;
+    stageSelect->y = 480;
+    stageSelect->main = this;
+    // Store names are constants, so opening cannot be refused.
+    stageStore = LocalStore::open(platform.dataDir, STAGESTORE, platform.debug);
+    settingsStore = LocalStore::open(platform.dataDir, SETTINGSSTORE, platform.debug);
+    userStageStore = LocalStore::open(platform.dataDir, USERSTAGESTORE, platform.debug);
+    stages = loadCatalogue(*stageStore, CATALOGUETEXT);
     deactivateConnection_ = platform.root.deactivated.connect([this] { appDeactivated(); });
     activateConnection_ = platform.root.activated.connect([this] { appActivated(); });
     cover = std::make_unique<Clip>(AssetLibrary::timeline("Cover"));
     addChild(cover.get());
+    // Attached before its init, which listens to the display root's keys.
+    addChild(stageSelect.get());
+    stageSelect->init();
 }
 
-void HalvosMain::stageSelected(int64_t stage, bool editorMode) { runStage(stage, editorMode); }
+std::string HalvosMain::exportAllStages() {
+    std::string text = stageStore ? exportStages(stageStore->data) : std::string();
+    platform.log(text);
+    return text;
+}
+
+void HalvosMain::stageSelected(int64_t stage, bool editorMode) {
+    stageSelect->visible = false;
+    runStage(stage, editorMode);
+}
 
 void HalvosMain::runStage(const std::string& key, bool editorMode) {
     const std::string* text = nullptr;
@@ -63,6 +87,7 @@ bool HalvosMain::buildEngine(const std::string& stageText, bool editorMode, cons
     addChild(cover.get());
     cover->mouseEnabled = cover->mouseChildren = false;
     engine->startEngine();
+    stageSelect->visible = false;
     return true;
 }
 
@@ -75,10 +100,9 @@ void HalvosMain::destroyEngine() {
     platform.defer(std::move(engine_));
 }
 
-void HalvosMain::openStages(int64_t n) { progress = std::max(progress, n + 1); }
-
 void HalvosMain::selectScreen(bool menuMusic) {
-    if (showSelectScreen) showSelectScreen();
+    stageSelect->visible = true;
+    addChild(stageSelect.get());
     if (menuMusic) SoundControl::playMusic("menu1");
 }
 
@@ -90,7 +114,7 @@ void HalvosMain::stageEnd(bool won, const std::string& key) {
         return;
     }
     if (won && key != "20") {
-        openStages(*n);
+        stageSelect->openStages(*n);
         runStage(std::min(*n + 1, MAXSTAGENUMBER), false);
         return;
     }

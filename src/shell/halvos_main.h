@@ -13,8 +13,11 @@
 
 namespace halvo {
 
+class Browser;
 class HalvosEngine;
+class LocalStore;
 class Platform;
+class StageSelect;
 
 class HalvosMain : public Node {
 public:
@@ -26,10 +29,15 @@ public:
     std::unique_ptr<Clip> cover;
     HalvosEngine* engine = nullptr;  // the running engine, or none
     std::map<int64_t, std::string> stages;  // the in-memory catalogue
+    // The three local stores, opened once in `init` and shared by everything that uses them,
+    // so that no two copies of one store disagree.
+    std::unique_ptr<LocalStore> stageStore, settingsStore, userStageStore;
+    // The select screen, made at start-up and kept for the run; hidden while a stage runs.
+    std::unique_ptr<StageSelect> stageSelect;
     std::string publishedStageID;
     std::string publishedXML;
-    // Progress as the select screen records it: the highest stage unlocked.
-    int64_t progress = 1;
+    // Where the store page opens; the app sets it. Without one the address is only logged.
+    Browser* browser = nullptr;
 
     void init();
     void stageSelected(int64_t stage, bool editorMode);
@@ -42,10 +50,8 @@ public:
     virtual void stageEnd(bool won, const std::string& key);
     void appDeactivated();
     void appActivated();
-
-    // Until the select screen exists, what showing it means is up to the program.
-    std::function<void()> showSelectScreen;
-    void openStages(int64_t n);
+    // Every filled slot of the stage store in the catalogue form, also said on the console.
+    std::string exportAllStages();
 
 private:
     void selectScreen(bool menuMusic);

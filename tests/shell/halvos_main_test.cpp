@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "audio/sound_control.h"
+#include "platform/local_store.h"
 #include "platform/platform.h"
 #include "shell/leading_integer.h"
+#include "shell/stage_select.h"
 #include "world/engine.h"
 
 namespace halvo {
@@ -50,26 +52,30 @@ TEST(LeadingInteger, ReadsTheDigitsAfterBlanksAndASign) {
     EXPECT_FALSE(spellsInteger(" 20"));
 }
 
-// The shell with a recording audio backend and a counter for the select screen.
+// The shell with a recording audio backend.
 struct Shell : ::testing::Test {
     Platform p;
     std::unique_ptr<HalvoWrapper> wrapper;
     HalvosMain* main = nullptr;
-    int selectShown = 0;
 
     void SetUp() override {
         SoundControl::attach(p.audio.get(), &p.random);
         wrapper = std::make_unique<HalvoWrapper>(p);
         p.root.addChild(wrapper.get());
         main = wrapper->main.get();
-        main->showSelectScreen = [this] { ++selectShown; };
         main->stages[5] = "<stage><blocks><b x=\"0\" y=\"0\" sx=\"9\" sy=\"1\" /></blocks><gate x=\"1\" y=\"1\" /></stage>";
     }
     RecordingAudio& audio() { return static_cast<RecordingAudio&>(*p.audio); }
     std::vector<std::string> music() { return audio().startedIds(true); }
+    // Shown, and above everything else of the shell.
+    bool selectShown() const {
+        return main->stageSelect->visible && main->children().back() == main->stageSelect.get();
+    }
+    double progress() const { return main->stageSelect->progress(); }
 };
 
 TEST_F(Shell, AWinGoesStraightOnToTheNextStageInPlayMode) {
+    audio().log.clear();  // the select screen's menu music
     main->runStage(4, true);
     ASSERT_NE(main->engine, nullptr);
     EXPECT_TRUE(main->engine->editor);
@@ -78,8 +84,8 @@ TEST_F(Shell, AWinGoesStraightOnToTheNextStageInPlayMode) {
     EXPECT_EQ(main->engine->stageNum, "5");
     EXPECT_FALSE(main->engine->editor);
     EXPECT_EQ(main->engine->blocks.size(), 1u);  // stage 5's own text, not the fallback
-    EXPECT_EQ(main->progress, 5);
-    EXPECT_EQ(selectShown, 0);
+    EXPECT_EQ(progress(), 5);
+    EXPECT_FALSE(main->stageSelect->visible);
     EXPECT_EQ(music(), std::vector<std::string>{"game1"});  // one stage runs into the next
 }
 
@@ -96,8 +102,7 @@ TEST_F(Shell, OutcomesOfStageEnd) {
         {"3", false, "", 1, true},       {"published_7", true, "", 1, false},
     };
     for (const auto& c : cases) {
-        main->progress = 1;
-        selectShown = 0;
+        main->settingsStore->data["progress"] = 1;
         main->buildEngine(main->stages[5], false, c.key);
         audio().log.clear();
         main->stageEnd(c.won, c.key);
@@ -107,9 +112,9 @@ TEST_F(Shell, OutcomesOfStageEnd) {
             EXPECT_EQ(main->engine->blocks.size(), 15u) << "fallback stage";
         } else {
             EXPECT_EQ(main->engine, nullptr) << c.key;
-            EXPECT_EQ(selectShown, 1) << c.key;
+            EXPECT_TRUE(selectShown()) << c.key;
         }
-        EXPECT_EQ(main->progress, c.progress) << c.key;
+        EXPECT_EQ(progress(), c.progress) << c.key;
         bool menu = !music().empty() && music().back() == "menu1";
         EXPECT_EQ(menu, c.menuMusic) << c.key;
         main->destroyEngine();
@@ -125,7 +130,7 @@ TEST_F(Shell, BackspaceQuitsFromInsideTheEngineWhichStaysValidUntilTheEventIsDon
     EXPECT_TRUE(e.propagationStopped);
     EXPECT_TRUE(e.defaultPrevented);
     EXPECT_EQ(main->engine, nullptr);
-    EXPECT_EQ(selectShown, 1);
+    EXPECT_TRUE(selectShown());
     EXPECT_EQ(music().back(), "menu1");
     // Parked, not yet freed: the handler that quit still runs on it.
     EXPECT_EQ(p.deferredCount(), 1u);
@@ -145,10 +150,10 @@ TEST_F(Shell, QuittingDuringAnEndWaitCancelsIt) {
     engine->endTimer = p.clock.startTimer(HalvosEngine::WINWAIT, [engine] { engine->endTimerComplete(); });
     KeyEvent e{keycode::BACK};
     p.root.dispatchKeyDown(e);
-    EXPECT_EQ(selectShown, 1);
+    EXPECT_TRUE(selectShown());
     for (int i = 0; i < 100; ++i) p.runFrame();
     EXPECT_EQ(main->engine, nullptr);  // no second report started another stage
-    EXPECT_EQ(selectShown, 1);
+    EXPECT_TRUE(selectShown());
 }
 
 TEST_F(Shell, AnEndWaitReportsAfterItsTimeAndTheWinChainsOn) {

@@ -1,9 +1,25 @@
 #include "platform/sdl/sdl_input.h"
 
 #include "platform/events.h"
+#include "platform/geometry.h"
 #include "platform/platform.h"
 
 namespace halvo {
+
+namespace {
+
+// Mouse positions come in window points; the core wants drawable pixels, which differ on a
+// high-density screen.
+Point mousePixels(SDL_Renderer* renderer, int x, int y) {
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    if (window) SDL_GetWindowSize(window, &w, &h);
+    SDL_GetRendererOutputSize(renderer, &pw, &ph);
+    double sx = w > 0 && pw > 0 ? double(pw) / w : 1, sy = h > 0 && ph > 0 ? double(ph) / h : 1;
+    return {x * sx, y * sy};
+}
+
+}  // namespace
 
 int coreKeyCode(SDL_Keycode key) {
     switch (key) {
@@ -65,6 +81,26 @@ bool InputDispatcher::dispatch(const SDL_Event& e, SDL_Renderer* renderer) {
             } else {
                 platform_.root.touchEnd.emit(t);
             }
+            pointerFromFinger(e, t.x, t.y);
+            break;
+        }
+        // SDL also makes mouse events of touches; the finger that acts as the pointer is
+        // followed above instead, so those are dropped.
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            Point p = mousePixels(renderer, e.button.x, e.button.y);
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                platform_.root.dispatchPointerDown(p.x, p.y);
+            } else {
+                platform_.root.dispatchPointerUp(p.x, p.y);
+            }
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            Point p = mousePixels(renderer, e.motion.x, e.motion.y);
+            platform_.root.dispatchPointerMove(p.x, p.y);
             break;
         }
         case SDL_WINDOWEVENT:
@@ -83,6 +119,22 @@ bool InputDispatcher::dispatch(const SDL_Event& e, SDL_Renderer* renderer) {
         default: break;
     }
     return true;
+}
+
+void InputDispatcher::pointerFromFinger(const SDL_Event& e, double x, double y) {
+    SDL_FingerID id = e.tfinger.fingerId;
+    if (e.type == SDL_FINGERDOWN) {
+        if (pointerFinger_) return;
+        pointerFinger_ = id;
+        platform_.root.dispatchPointerDown(x, y);
+    } else if (pointerFinger_ && *pointerFinger_ == id) {
+        if (e.type == SDL_FINGERMOTION) {
+            platform_.root.dispatchPointerMove(x, y);
+        } else {
+            pointerFinger_.reset();
+            platform_.root.dispatchPointerUp(x, y);
+        }
+    }
 }
 
 void InputDispatcher::setActive(bool active) {

@@ -1,0 +1,46 @@
+#pragma once
+// Replaying scripted keys on a headless shell, frame by frame: what `run` traces and what
+// `verify` checks the built-in stages' solutions with.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/halvos_main.h"
+
+namespace halvo {
+
+// One line of an inputs file: hold these keys for this many frames.
+struct Hold {
+    int64_t frames = 0;
+    std::vector<int> keys;
+};
+
+// Reads an inputs file: lines of "COUNT KEYS", KEYS being letters of L R U D B or "-" for
+// none, "#" starting a comment. On failure says which line and why in `error`.
+bool parseInputs(const std::string& text, std::vector<Hold>& out, std::string& error);
+
+// The frames the holds add up to, held at a bound so that a sum cannot overflow.
+int64_t inputFrames(const std::vector<Hold>& holds);
+
+// A shell that only takes the report: the stage ends here, nothing follows it.
+class Runner : public HalvosMain {
+public:
+    using HalvosMain::HalvosMain;
+    bool ended = false, won = false;
+    int64_t endFrame = 0;  // the frame in which the report came
+    int64_t frame = 0;     // the frame being played, kept by `replay`
+    void stageEnd(bool won, const std::string& key) override;
+};
+
+// Plays the holds on the shell's running engine for at most `maxFrames` frames or until the
+// stage ends. `afterFrame` gets each frame's number and where that frame's sounds begin in
+// the recording audio's log.
+void replay(Platform& platform, Runner& shell, const std::vector<Hold>& holds, int64_t maxFrames,
+            const std::function<void(int64_t frame, std::size_t soundMark)>& afterFrame);
+
+// `halvo-sim verify`: plays every built-in stage with its solution.
+int verifyCommand(const std::vector<std::string>& args);
+
+}  // namespace halvo

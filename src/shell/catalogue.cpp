@@ -1,0 +1,65 @@
+#include "shell/catalogue.h"
+
+#include "platform/local_store.h"
+#include "shell/leading_integer.h"
+
+namespace halvo {
+
+Catalogue readCatalogue(std::string_view text) {
+    Catalogue out;
+    std::size_t records = 0;
+    std::size_t start = 0;
+    while (start <= text.size() && records < MAXCATALOGUERECORDS) {
+        std::size_t bar = text.find('|', start);
+        std::string_view piece = text.substr(start, bar == std::string_view::npos ? text.npos : bar - start);
+        ++records;
+        std::size_t comma = piece.find(',');
+        // The empty piece before the first "|" has no number, like any piece of junk.
+        if (auto n = leadingInteger(piece.substr(0, comma))) {
+            std::string_view entry;
+            if (comma != std::string_view::npos) {
+                entry = piece.substr(comma + 1);
+                entry = entry.substr(0, entry.find(','));
+            }
+            out[*n] = std::string(entry);
+        }
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    return out;
+}
+
+Catalogue loadCatalogue(LocalStore& store, std::string_view catalogueText) {
+    auto& data = store.data;
+    if (!data.is_object()) data = nlohmann::json::object();
+    if (!data.contains("stages") || !data["stages"].is_object()) data["stages"] = nlohmann::json::object();
+    store.flush();
+
+    Catalogue catalogue = readCatalogue(catalogueText);
+    auto used = data.find("used");
+    if (used == data.end() || !used->is_string() || used->get_ref<const std::string&>() != catalogueText) {
+        data["oldStages"] = data["stages"];
+        nlohmann::json stages = nlohmann::json::object();
+        data["used"] = std::string(catalogueText);
+        for (const auto& [n, text] : catalogue) slots::setText(stages, n, text);
+        data["stages"] = std::move(stages);
+        store.flush();
+    }
+    store.flush();
+    return catalogue;
+}
+
+std::string exportStages(const nlohmann::json& data) {
+    std::string out;
+    if (!data.is_object() || !data.contains("stages")) return out;
+    for (const auto& [n, value] : slots::ordered(data["stages"])) {
+        if (!value->is_string()) continue;
+        out += '|';
+        out += slots::key(n);
+        out += ',';
+        out += value->get_ref<const std::string&>();
+    }
+    return out;
+}
+
+}  // namespace halvo

@@ -1,0 +1,355 @@
+#include "shell/stage_select.h"
+
+#include <limits>
+#include <string>
+
+#include "assets/asset_library.h"
+#include "assets/authored_layout.h"
+#include "audio/sound_control.h"
+#include "platform/browser.h"
+#include "platform/local_store.h"
+#include "platform/platform.h"
+#include "shell/halvos_main.h"
+#include "shell/leading_integer.h"
+#include "shell/placed_children.h"
+
+namespace halvo {
+
+const char* const StageSelect::STOREURL = HALVO_STORE_URL;
+
+namespace {
+
+// The numbers on the boxes: white, bold, centred on the box.
+constexpr double NUMBERSIZE = 22;
+constexpr double NUMBERTOP = -14;
+constexpr uint32_t NUMBERCOLOUR = 0xFFFFFFFF;
+
+// Positions of the buttons made at run time, in the screen's units.
+constexpr Point RESETBTNAT{245, -50};
+constexpr Point CREDITSBTNAT{385, 375};
+constexpr Point EDITORBTNAT{-105, -50};
+constexpr Point STAGESBTNAT{35, -50};
+constexpr Point MUSICBTNAT{-245, -50};
+constexpr Point SOUNDBTNAT{-315, -50};
+
+// The chances of the panel figures' poses.
+constexpr double ENEMYIDLEABOVE = 0.5;
+constexpr double BOTIDLEABOVE = 0.66, BOTROLLABOVE = 0.33, BOTMIRRORABOVE = 0.5;
+
+std::unique_ptr<Clip> button(Node& parent, std::string_view className, Point at) {
+    auto b = std::make_unique<Clip>(AssetLibrary::timeline(className));
+    b->name = std::string(className);
+    b->x = at.x, b->y = at.y;
+    // A press anywhere on the button is the button's, not its art's parts.
+    b->mouseChildren = false;
+    parent.addChild(b.get());
+    return b;
+}
+
+// A store's switch: on unless it holds false. Anything but a boolean counts as absent.
+bool switchIsOn(const nlohmann::json& data, const char* field) {
+    auto it = data.find(field);
+    return it == data.end() || !it->is_boolean() || it->get<bool>();
+}
+
+}  // namespace
+
+StageSelectBox::StageSelectBox(int64_t number, std::string_view className)
+    : Clip(AssetLibrary::timeline(className)), num(number) {
+    stageNum.text = std::to_string(number);
+    stageNum.size = NUMBERSIZE;
+    stageNum.bold = true;
+    stageNum.centred = true;
+    stageNum.rgba = NUMBERCOLOUR;
+    stageNum.y = NUMBERTOP;
+    stageNum.name = "stageNum";
+    addChild(&stageNum);
+    gotoAndStop(1);
+    mouseChildren = false;
+}
+
+CheckBox::CheckBox() : Clip(AssetLibrary::timeline("CheckBox")) {
+    mouseChildren = false;
+    setSelected(false);
+}
+
+void CheckBox::setSelected(bool on) {
+    selected = on;
+    gotoAndStop(on ? "checked" : "unchecked");
+}
+
+ResetScreen::ResetScreen() : Clip(AssetLibrary::timeline("ResetScreen")) {
+    enemy = placedClip(*this, "ResetScreen", "enemy");
+    resetBtn = placedClip(*this, "ResetScreen", "resetBtn");
+    cancelBtn = placedClip(*this, "ResetScreen", "cancelBtn");
+    resetBtn->mouseChildren = cancelBtn->mouseChildren = false;
+}
+
+EditorScreen::EditorScreen() : Clip(AssetLibrary::timeline("EditorScreen")) {
+    bot = placedClip(*this, "EditorScreen", "bot");
+    head = placedClip(*bot, "Player", "head");
+}
+
+StageSelect::StageSelect(Platform& p) : platform(p) {
+    for (const AuthoredChild& c : authoredChildren("StageSelect")) {
+        std::string_view n = c.name;
+        if (n == "upgradeLayer") {
+            upgradeLayer = std::make_unique<Node>();
+            placeAuthored(*this, *upgradeLayer, "StageSelect", n);
+            btnUpgrade = placedClip(*upgradeLayer, "upgradeLayer", "btnUpgrade");
+            btnUpgrade->mouseChildren = false;
+        } else if (n == "check_editor") {
+            check_editor = std::make_unique<CheckBox>();
+            placeAuthored(*this, *check_editor, "StageSelect", n);
+        } else if (n == "resetScreen") {
+            resetScreen = std::make_unique<ResetScreen>();
+            placeAuthored(*this, *resetScreen, "StageSelect", n);
+        } else if (n == "editorScreen") {
+            editorScreen = std::make_unique<EditorScreen>();
+            placeAuthored(*this, *editorScreen, "StageSelect", n);
+        } else if (n == "userStagesScreen") {
+            userStagesScreen = std::make_unique<UserStagesScreen>();
+            placeAuthored(*this, *userStagesScreen, "StageSelect", n);
+        }
+    }
+}
+
+StageSelect::~StageSelect() = default;
+
+void StageSelect::onPress(Node& node, std::function<void()> fn) {
+    connections_.push_back(platform.root.pointer.onPress(node, [fn = std::move(fn)](PointerEvent&) { fn(); }));
+}
+
+void StageSelect::init() {
+    stagesLayer = std::make_unique<Node>();
+    stagesLayer->name = "stagesLayer";
+    addChild(stagesLayer.get());
+
+    for (int k = 1; k <= BOXCOUNT; ++k) {
+        int c = (k - 1) % BOXCOLUMNS, r = (k - 1) / BOXCOLUMNS;
+        auto box = std::make_unique<StageSelectBox>(k);
+        box->x = (c - 4.5) * BOXSTEPX;
+        box->y = BOXTOP + BOXSTEPY * r;
+        stagesLayer->addChild(box.get());
+        StageSelectBox& b = *box;
+        onPress(b, [this, &b] { stageSelected(b); });
+        boxes.push_back(std::move(box));
+    }
+
+    keys.clear();
+    connections_.push_back(platform.root.keyDown.connect([this](KeyEvent& e) { keyed(e); }));
+    connections_.push_back(platform.root.keyUp.connect([this](KeyEvent& e) { keyedUp(e); }));
+
+    resetBtn = button(*stagesLayer, "ResetBtn", RESETBTNAT);
+    onPress(*resetBtn, [this] { toggleReset(); });
+
+    creditsBtn = std::make_unique<CreditsBtn>();
+    creditsBtn->x = CREDITSBTNAT.x, creditsBtn->y = CREDITSBTNAT.y;
+    creditsBtn->visible = false;
+    stagesLayer->addChild(creditsBtn.get());
+    onPress(*creditsBtn, [this] { stageSelected(*creditsBtn); });
+
+    resetScreen->visible = false;
+    onPress(*resetScreen->resetBtn, [this] { doClearProgress(); });
+    onPress(*resetScreen->cancelBtn, [this] { toggleReset(); });
+    resetScreen->enemy->stop();
+
+    userStagesScreen->visible = false;
+    userStagesScreen->main = main;
+    onPress(*userStagesScreen->btnBack, [this] { toggleUserStages(); });
+
+    editorBtn = button(*this, "EditorBtn", EDITORBTNAT);
+    onPress(*editorBtn, [this] { toggleEditor(); });
+    stagesBtn = button(*this, "StagesButton", STAGESBTNAT);
+    onPress(*stagesBtn, [this] { toggleUserStages(); });
+
+    onPress(*editorScreen, [this] { toggleEditor(); });
+    editorScreen->visible = false;
+    editorScreen->bot->stop();
+    editorScreen->head->stop();
+
+    musicBtn = button(*this, "btn_music", MUSICBTNAT);
+    onPress(*musicBtn, [this] { musicPressed(); });
+    soundBtn = button(*this, "btn_sound", SOUNDBTNAT);
+    onPress(*soundBtn, [this] { soundPressed(); });
+
+    onPress(*btnUpgrade, [this] { upgradePressed(); });
+    connections_.push_back(platform.root.pointer.onClick(
+        *check_editor, [this](PointerEvent&) { check_editor->setSelected(!check_editor->selected); }));
+
+    settings = main ? main->settingsStore.get() : nullptr;
+    if (!settings) {
+        ownSettings_ = std::make_unique<LocalStore>();
+        settings = ownSettings_.get();
+    }
+    openStages();
+
+    auto& data = settings->data;
+    if (!data.contains("music") || !data["music"].is_boolean()) data["music"] = true;
+    if (!data.contains("sound") || !data["sound"].is_boolean()) data["sound"] = true;
+    flushSettings();
+
+    if (switchIsOn(data, "music")) {
+        musicBtn->gotoAndStop(1);
+        SoundControl::musicVolume = SoundControl::DEFAULTMUSICVOL;
+        SoundControl::playMusic("menu1");
+    } else {
+        musicBtn->gotoAndStop(2);
+        SoundControl::musicVolume = 0;
+        SoundControl::stopMusic();
+    }
+    if (switchIsOn(data, "sound")) {
+        soundBtn->gotoAndStop(1);
+        SoundControl::effectsVolume = 1;
+    } else {
+        soundBtn->gotoAndStop(2);
+        SoundControl::effectsVolume = 0;
+    }
+}
+
+void StageSelect::flushSettings() { settings->flush(); }
+
+double StageSelect::progress() const {
+    if (!settings) return 0;
+    auto it = settings->data.find("progress");
+    return it != settings->data.end() && it->is_number() ? it->get<double>() : 0;
+}
+
+void StageSelect::openStages(int64_t n) {
+    int64_t m = n < std::numeric_limits<int64_t>::max() ? n + 1 : n;
+    // A progress that is not a number reads as absent.
+    double p = progress();
+    if (p == 0) {
+        p = 1;
+        settings->data["progress"] = 1;
+    }
+    if (p < double(m)) {
+        p = double(m);
+        settings->data["progress"] = m;
+    }
+    flushSettings();
+
+    creditsBtn->visible = false;
+    for (auto& box : boxes) {
+        double k = double(box->num);
+        box->alpha = k <= p ? 1 : LOCKEDALPHA;
+        // The look says what the opacity does: the next stage to play stands out.
+        box->gotoAndStop(k < p ? "unlocked" : k == p ? "current" : "locked");
+    }
+    if (p > double(CREDITSAFTER)) creditsBtn->visible = true;
+}
+
+void StageSelect::stageSelected(const StageSelectBox& box) {
+    if (box.alpha < 1) return;  // locked
+    SoundControl::keyboard();
+    auto n = leadingInteger(box.stageNum.text);
+    if (!n || !main) return;
+    main->stageSelected(*n, check_editor->selected);
+}
+
+void StageSelect::keyed(KeyEvent& e) {
+    // Keys pressed during a stage are the stage's: none of them is held here afterwards.
+    if (!visible) return;
+    keys[e.keyCode] = true;
+}
+
+void StageSelect::keyedUp(KeyEvent& e) { keys[e.keyCode] = false; }
+
+void StageSelect::musicPressed() {
+    SoundControl::keyboard();
+    auto& data = settings->data;
+    if (switchIsOn(data, "music")) {
+        data["music"] = false;
+        musicBtn->gotoAndStop(2);
+        SoundControl::musicVolume = 0;
+        SoundControl::stopMusic();
+    } else {
+        data["music"] = true;
+        musicBtn->gotoAndStop(1);
+        SoundControl::musicVolume = SoundControl::DEFAULTMUSICVOL;
+        SoundControl::playMusic("menu1", true);
+    }
+    flushSettings();
+}
+
+void StageSelect::soundPressed() {
+    auto& data = settings->data;
+    if (switchIsOn(data, "sound")) {
+        data["sound"] = false;
+        soundBtn->gotoAndStop(2);
+        SoundControl::effectsVolume = 0;
+    } else {
+        data["sound"] = true;
+        soundBtn->gotoAndStop(1);
+        SoundControl::effectsVolume = 1;
+    }
+    flushSettings();
+    // After the change: silent when sound has just gone off, heard when it has come on.
+    SoundControl::keyboard();
+}
+
+void StageSelect::toggleReset() {
+    SoundControl::keyboard();
+    resetScreen->visible = !resetScreen->visible;
+    if (resetScreen->visible) {
+        resetScreen->enemy->gotoAndPlay(platform.random.next() > ENEMYIDLEABOVE ? "idle" : "startCrawl");
+    } else {
+        resetScreen->enemy->stop();
+    }
+    addChild(resetScreen.get());
+    setBtnVis(!resetScreen->visible);
+}
+
+void StageSelect::doClearProgress() {
+    SoundControl::keyboard();
+    settings->data["progress"] = 1;
+    flushSettings();
+    openStages();
+    toggleReset();
+}
+
+void StageSelect::toggleEditor() {
+    SoundControl::keyboard();
+    editorScreen->visible = !editorScreen->visible;
+    Clip& bot = *editorScreen->bot;
+    if (editorScreen->visible) {
+        if (platform.random.next() > BOTIDLEABOVE) {
+            bot.gotoAndPlay("idle");
+        } else {
+            bot.gotoAndPlay(platform.random.next() > BOTROLLABOVE ? "rollstart" : "jumpstart");
+        }
+        // Each flip adds to the last: the figure keeps whichever way it was left facing.
+        if (platform.random.next() > BOTMIRRORABOVE) bot.scaleX = -bot.scaleX;
+    } else {
+        bot.stop();
+        editorScreen->head->stop();
+    }
+    addChild(editorScreen.get());
+    setBtnVis(!editorScreen->visible);
+}
+
+void StageSelect::toggleUserStages() {
+    SoundControl::keyboard();
+    userStagesScreen->visible = !userStagesScreen->visible;
+    if (userStagesScreen->visible) {
+        addChild(userStagesScreen.get());
+        userStagesScreen->getStages();
+    }
+    setBtnVis(!userStagesScreen->visible);
+}
+
+void StageSelect::setBtnVis(bool v) {
+    Node* const buttons[] = {upgradeLayer.get(), stagesLayer.get(), editorBtn.get(),
+                             stagesBtn.get(),    musicBtn.get(),    soundBtn.get()};
+    for (Node* n : buttons) n->visible = v;
+}
+
+void StageSelect::upgradePressed() {
+    if (main && main->browser) {
+        main->browser->openUrl(STOREURL);
+    } else {
+        platform.log(std::string("no browser to open ") + STOREURL);
+    }
+}
+
+}  // namespace halvo

@@ -1,0 +1,133 @@
+#pragma once
+// The stage select screen, shown at start-up and between stages: the grid of numbered stage
+// boxes that unlock with progress, the music and sound switches, the reset, editor
+// information and published-stage panels, and the credits and upgrade buttons. Progress and
+// the two switches live in the settings store.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/clip.h"
+#include "platform/events.h"
+#include "platform/signal.h"
+#include "shell/user_stages_screen.h"
+
+namespace halvo {
+
+class HalvosMain;
+class LocalStore;
+class Platform;
+
+// A numbered box that starts its stage when pressed; the credits button is one as well.
+class StageSelectBox : public Clip {
+public:
+    explicit StageSelectBox(int64_t number, std::string_view className = "StageSelectBox");
+
+    // The number as shown; a press starts the stage this text names.
+    Label stageNum;
+    int64_t num = 0;
+};
+
+// The button that starts the credits stage; it shows once progress has passed 60.
+class CreditsBtn : public StageSelectBox {
+public:
+    static constexpr int64_t CREDITSSTAGE = 61;
+    CreditsBtn() : StageSelectBox(CREDITSSTAGE, "CreditsBtn") {}
+};
+
+// A check box with an unticked and a ticked look; each click flips it.
+class CheckBox : public Clip {
+public:
+    CheckBox();
+    bool selected = false;
+    void setSelected(bool on);
+};
+
+// The panel that asks before progress is reset: a monster figure, confirm and cancel.
+class ResetScreen : public Clip {
+public:
+    ResetScreen();
+    std::unique_ptr<Clip> enemy;
+    std::unique_ptr<Clip> resetBtn;  // confirms
+    std::unique_ptr<Clip> cancelBtn;
+};
+
+// The panel that tells about editor mode, with a robot figure whose head moves on its own.
+class EditorScreen : public Clip {
+public:
+    EditorScreen();
+    std::unique_ptr<Clip> bot;
+    std::unique_ptr<Clip> head;  // a child of bot
+};
+
+class StageSelect : public Node {
+public:
+    static constexpr int BOXCOUNT = 20;
+    static constexpr int BOXCOLUMNS = 10;
+    static constexpr double BOXSTEPX = 70, BOXSTEPY = 65, BOXTOP = 80;
+    static constexpr double LOCKEDALPHA = 0.5;
+    // Progress past which the credits button shows.
+    static constexpr int64_t CREDITSAFTER = 60;
+    // The store page that the upgrade button opens, a setting of the build.
+    static const char* const STOREURL;
+
+    // Builds the objects the layout places; init builds the rest.
+    explicit StageSelect(Platform& platform);
+    ~StageSelect() override;
+
+    Platform& platform;
+    HalvosMain* main = nullptr;
+    // The settings store (the shell's): progress and the music and sound switches.
+    LocalStore* settings = nullptr;
+
+    // The boxes and the reset and credits buttons, shown and hidden together.
+    std::unique_ptr<Node> stagesLayer;
+    std::vector<std::unique_ptr<StageSelectBox>> boxes;
+    // Keys held down while the screen is shown, by key code.
+    std::map<int, bool> keys;
+    std::unique_ptr<Clip> resetBtn;
+    std::unique_ptr<CreditsBtn> creditsBtn;
+    std::unique_ptr<Clip> editorBtn, stagesBtn;
+    std::unique_ptr<Clip> musicBtn, soundBtn;  // frame 1 on, frame 2 off
+
+    // Placed by the layout.
+    std::unique_ptr<Node> upgradeLayer;
+    std::unique_ptr<Clip> btnUpgrade;
+    std::unique_ptr<CheckBox> check_editor;  // ticked: stages start in editor mode
+    std::unique_ptr<ResetScreen> resetScreen;
+    std::unique_ptr<EditorScreen> editorScreen;
+    std::unique_ptr<UserStagesScreen> userStagesScreen;
+
+    // Builds the screen once it is attached: it listens to the display root's keys.
+    void init();
+    // Records that stage n + 1 is unlocked and shows which boxes are.
+    void openStages(int64_t n = 0);
+    // The highest stage unlocked, as the settings store holds it.
+    double progress() const;
+
+    void stageSelected(const StageSelectBox& box);
+    void musicPressed();
+    void soundPressed();
+    void toggleReset();
+    void doClearProgress();
+    void toggleEditor();
+    void toggleUserStages();
+    // Shows or hides every button at once, so that no second panel opens over a first.
+    void setBtnVis(bool v);
+    void upgradePressed();
+
+private:
+    void keyed(KeyEvent& e);
+    void keyedUp(KeyEvent& e);
+    void onPress(Node& node, std::function<void()> fn);
+    void flushSettings();
+    std::vector<Connection> connections_;
+    // Without a shell's settings store, one that lives in memory.
+    std::unique_ptr<LocalStore> ownSettings_;
+};
+
+}  // namespace halvo

@@ -1,0 +1,348 @@
+#include "shell/stage_select.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/sound_control.h"
+#include "platform/browser.h"
+#include "platform/local_store.h"
+#include "platform/platform.h"
+#include "shell/halvos_main.h"
+#include "world/engine.h"
+
+namespace halvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game in a window of exactly the canvas's size, so window pixels are canvas units, with
+// its stores in a directory of its own that outlives each run.
+struct SelectScreen : ::testing::Test {
+    fs::path dir;
+    Platform p;
+    RecordingBrowser browser;
+    std::unique_ptr<HalvoWrapper> wrapper;
+    HalvosMain* main = nullptr;
+    StageSelect* select = nullptr;
+
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "halvo-select-XXXXXX").string();
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        dir = templ;
+        p.dataDir = dir.string();
+        run();
+    }
+    void TearDown() override {
+        wrapper.reset();
+        p.releaseDeferred();
+        fs::remove_all(dir);
+    }
+    // A start of the program: whatever the last run left in the stores is read again.
+    void run() {
+        wrapper.reset();
+        p.releaseDeferred();
+        SoundControl::attach(p.audio.get(), &p.random);
+        wrapper = std::make_unique<HalvoWrapper>(p);
+        p.root.addChild(wrapper.get());
+        p.root.dispatchResize(1024, 912);
+        main = wrapper->main.get();
+        main->browser = &browser;
+        select = main->stageSelect.get();
+    }
+    // Settings as a later run would find them on disk.
+    nlohmann::json savedSettings() { return LocalStore::open(p.dataDir, "vostrelHalvos")->data; }
+    void saveSettings(const nlohmann::json& data) {
+        auto store = LocalStore::open(p.dataDir, "vostrelHalvos");
+        store->data = data;
+        ASSERT_TRUE(store->flush());
+    }
+    // A mouse press and release on the middle of a node's art, through the real hit test.
+    void press(const Node& n) {
+        Rect art = n.contentBounds();
+        Point at = n.localToGlobal({art.x + art.width / 2, art.y + art.height / 2});
+        p.root.dispatchPointerDown(at.x, at.y);
+        p.root.dispatchPointerUp(at.x, at.y);
+        p.releaseDeferred();
+    }
+    StageSelectBox& box(int k) { return *select->boxes[k - 1]; }
+    RecordingAudio& audio() { return static_cast<RecordingAudio&>(*p.audio); }
+    // The volumes of the key clicks started since the log was last cleared.
+    std::vector<double> clicks() {
+        std::vector<double> v;
+        for (const auto& e : audio().log) {
+            if (e.start && !e.music && e.id.rfind("keyboard", 0) == 0) v.push_back(e.volume);
+        }
+        return v;
+    }
+    std::vector<RecordingAudio::Entry> musicStarts() {
+        std::vector<RecordingAudio::Entry> v;
+        for (const auto& e : audio().log) {
+            if (e.start && e.music) v.push_back(e);
+        }
+        return v;
+    }
+    std::vector<int> opaqueBoxes() {
+        std::vector<int> v;
+        for (const auto& b : select->boxes) {
+            if (b->alpha == 1) v.push_back(int(b->num));
+            else EXPECT_EQ(b->alpha, StageSelect::LOCKEDALPHA) << b->num;
+        }
+        return v;
+    }
+    // The buttons that open panels or stages, all hidden while a panel is open.
+    bool buttonsShown() {
+        bool all = select->stagesLayer->visible, any = all;
+        for (const Node* n : {static_cast<const Node*>(select->upgradeLayer.get()),
+                              static_cast<const Node*>(select->editorBtn.get()),
+                              static_cast<const Node*>(select->stagesBtn.get()),
+                              static_cast<const Node*>(select->musicBtn.get()),
+                              static_cast<const Node*>(select->soundBtn.get())}) {
+            all = all && n->visible;
+            any = any || n->visible;
+        }
+        EXPECT_EQ(all, any) << "some buttons shown, some hidden";
+        return all;
+    }
+    bool topmost(const Node& n) { return select->children().back() == &n; }
+};
+
+TEST_F(SelectScreen, AFirstRunOpensStageOneOnlyAndSavesTheDefaults) {
+    EXPECT_TRUE(select->visible);
+    EXPECT_EQ(main->children().back(), select);
+    EXPECT_EQ(opaqueBoxes(), std::vector<int>{1});
+    EXPECT_FALSE(select->creditsBtn->visible);
+    EXPECT_EQ(select->musicBtn->currentFrame(), 1);
+    EXPECT_EQ(select->soundBtn->currentFrame(), 1);
+    auto music = musicStarts();
+    ASSERT_EQ(music.size(), 1u);
+    EXPECT_EQ(music[0].id, "menu1");
+    EXPECT_EQ(music[0].volume, SoundControl::DEFAULTMUSICVOL);
+    EXPECT_EQ(savedSettings(), (nlohmann::json{{"progress", 1}, {"music", true}, {"sound", true}}));
+    // Ten boxes a row, 70 apart, centred on the screen's origin.
+    EXPECT_EQ((Point{box(1).x, box(1).y}), (Point{-315, 80}));
+    EXPECT_EQ((Point{box(20).x, box(20).y}), (Point{315, 145}));
+    EXPECT_EQ(box(12).stageNum.text, "12");
+}
+
+TEST_F(SelectScreen, AnOpenBoxStartsItsStageAndALockedOneDoesNothing) {
+    select->openStages(2);
+    struct Case {
+        int box;
+        const char* started;  // "" for nothing
+    } cases[] = {{1, "1"}, {3, "3"}, {4, ""}, {20, ""}};
+    for (const auto& c : cases) {
+        audio().log.clear();
+        press(box(c.box));
+        if (*c.started) {
+            ASSERT_NE(main->engine, nullptr) << c.box;
+            EXPECT_EQ(main->engine->stageNum, c.started);
+            EXPECT_FALSE(main->engine->editor);
+            EXPECT_FALSE(select->visible);
+            EXPECT_EQ(clicks().size(), 1u);
+            main->stageEnd(false, c.started);
+            p.releaseDeferred();
+        } else {
+            EXPECT_EQ(main->engine, nullptr) << c.box;
+            EXPECT_TRUE(select->visible);
+            EXPECT_TRUE(clicks().empty()) << c.box;
+        }
+    }
+}
+
+TEST_F(SelectScreen, TheCheckBoxStartsStagesInEditorMode) {
+    press(*select->check_editor);
+    EXPECT_TRUE(select->check_editor->selected);
+    EXPECT_EQ(select->check_editor->currentLabel(), "checked");
+    press(box(1));
+    ASSERT_NE(main->engine, nullptr);
+    EXPECT_TRUE(main->engine->editor);
+    // Winning a stage started in editor mode goes on in play mode; the box stays ticked.
+    main->stageEnd(true, "1");
+    ASSERT_NE(main->engine, nullptr);
+    EXPECT_FALSE(main->engine->editor);
+    main->stageEnd(false, "2");
+    press(*select->check_editor);
+    press(box(2));
+    EXPECT_FALSE(main->engine->editor);
+}
+
+TEST_F(SelectScreen, ProgressIsSavedAndReadBackOnTheNextRun) {
+    main->runStage(4, false);
+    main->stageEnd(true, "4");
+    EXPECT_EQ(savedSettings()["progress"], 5);
+    main->stageEnd(false, "5");
+    // A lower win does not lower it.
+    select->openStages(2);
+    EXPECT_EQ(savedSettings()["progress"], 5);
+    run();
+    EXPECT_EQ(opaqueBoxes(), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(box(5).currentLabel(), "current");
+    EXPECT_EQ(box(4).currentLabel(), "unlocked");
+    EXPECT_EQ(box(6).currentLabel(), "locked");
+}
+
+TEST_F(SelectScreen, TheCreditsButtonShowsPastSixtyAndStartsStageSixtyOne) {
+    struct Case {
+        nlohmann::json progress;
+        bool shown;
+        int opaque;
+    } cases[] = {{60, false, 20}, {61, true, 20}, {1000, true, 20}, {0, false, 1}, {"junk", false, 1}};
+    for (const auto& c : cases) {
+        saveSettings({{"progress", c.progress}});
+        run();
+        EXPECT_EQ(select->creditsBtn->visible, c.shown) << c.progress;
+        EXPECT_EQ(opaqueBoxes().size(), std::size_t(c.opaque)) << c.progress;
+    }
+    press(*select->creditsBtn);
+    EXPECT_EQ(main->engine, nullptr) << "hidden, so not pressed";
+    select->openStages(60);
+    ASSERT_TRUE(select->creditsBtn->visible);
+    press(*select->creditsBtn);
+    ASSERT_NE(main->engine, nullptr);
+    EXPECT_EQ(main->engine->stageNum, "61");
+}
+
+TEST_F(SelectScreen, TheMusicSwitchIsSavedAndClicksBeforeItChanges) {
+    audio().log.clear();
+    press(*select->musicBtn);
+    EXPECT_EQ(select->musicBtn->currentFrame(), 2);
+    EXPECT_EQ(SoundControl::musicVolume, 0);
+    EXPECT_EQ(SoundControl::music, NO_CHANNEL);
+    EXPECT_EQ(clicks(), std::vector<double>{0.8});
+    EXPECT_EQ(savedSettings()["music"], false);
+
+    // Off at start-up: no menu music, and a stage's music plays unheard.
+    audio().log.clear();
+    run();
+    EXPECT_EQ(select->musicBtn->currentFrame(), 2);
+    EXPECT_TRUE(musicStarts().empty());
+    press(box(1));
+    ASSERT_EQ(musicStarts().size(), 1u);
+    EXPECT_EQ(musicStarts()[0].volume, 0);
+    main->stageEnd(false, "1");
+
+    // On again: "menu1" starts over at full volume even though it is the current piece.
+    audio().log.clear();
+    press(*select->musicBtn);
+    EXPECT_EQ(select->musicBtn->currentFrame(), 1);
+    ASSERT_EQ(musicStarts().size(), 1u);
+    EXPECT_EQ(musicStarts()[0].id, "menu1");
+    EXPECT_EQ(musicStarts()[0].volume, SoundControl::DEFAULTMUSICVOL);
+    EXPECT_EQ(savedSettings()["music"], true);
+}
+
+TEST_F(SelectScreen, TheSoundSwitchIsSavedAndClicksAfterItChanges) {
+    audio().log.clear();
+    press(*select->soundBtn);
+    EXPECT_EQ(select->soundBtn->currentFrame(), 2);
+    EXPECT_EQ(SoundControl::effectsVolume, 0);
+    EXPECT_EQ(clicks(), std::vector<double>{0}) << "switched off: the click is silent";
+    EXPECT_EQ(savedSettings()["sound"], false);
+    run();
+    EXPECT_EQ(select->soundBtn->currentFrame(), 2);
+    EXPECT_EQ(SoundControl::effectsVolume, 0);
+    audio().log.clear();
+    press(*select->soundBtn);
+    EXPECT_EQ(SoundControl::effectsVolume, 1);
+    EXPECT_EQ(clicks(), std::vector<double>{0.8});
+    EXPECT_EQ(savedSettings()["sound"], true);
+}
+
+TEST_F(SelectScreen, TheResetPanelSetsProgressBackToOne) {
+    select->openStages(69);
+    ASSERT_TRUE(select->creditsBtn->visible);
+    ResetScreen& panel = *select->resetScreen;
+
+    // Cancel changes nothing.
+    press(*select->resetBtn);
+    EXPECT_TRUE(panel.visible);
+    EXPECT_TRUE(topmost(panel));
+    EXPECT_TRUE(panel.enemy->isPlaying());
+    EXPECT_FALSE(buttonsShown());
+    press(*panel.cancelBtn);
+    EXPECT_FALSE(panel.visible);
+    EXPECT_FALSE(panel.enemy->isPlaying());
+    EXPECT_TRUE(buttonsShown());
+    EXPECT_EQ(savedSettings()["progress"], 70);
+
+    // While it is open, the boxes below it cannot be pressed.
+    press(*select->resetBtn);
+    press(box(5));
+    EXPECT_EQ(main->engine, nullptr);
+
+    audio().log.clear();
+    press(*panel.resetBtn);
+    EXPECT_EQ(savedSettings()["progress"], 1);
+    EXPECT_EQ(opaqueBoxes(), std::vector<int>{1});
+    EXPECT_FALSE(select->creditsBtn->visible);
+    EXPECT_FALSE(panel.visible);
+    EXPECT_TRUE(buttonsShown());
+    EXPECT_EQ(clicks().size(), 2u);
+}
+
+TEST_F(SelectScreen, TheEditorPanelClosesOnAnyPressAndTheRobotKeepsItsLastFacing) {
+    EditorScreen& panel = *select->editorScreen;
+    bool facedLeft = false, facedRight = false;
+    for (int i = 0; i < 12; ++i) {
+        press(*select->editorBtn);
+        ASSERT_TRUE(panel.visible);
+        EXPECT_TRUE(topmost(panel));
+        EXPECT_FALSE(buttonsShown());
+        EXPECT_TRUE(panel.bot->isPlaying());
+        std::string pose = panel.bot->currentLabel();
+        EXPECT_TRUE(pose == "idle" || pose == "rollstart" || pose == "jumpstart") << pose;
+        double facing = panel.bot->scaleX;
+        (facing > 0 ? facedRight : facedLeft) = true;
+        // A press on the robot is a press on the panel.
+        press(*panel.bot);
+        EXPECT_FALSE(panel.visible);
+        EXPECT_TRUE(buttonsShown());
+        EXPECT_FALSE(panel.bot->isPlaying());
+        EXPECT_FALSE(panel.head->isPlaying());
+        EXPECT_EQ(panel.bot->scaleX, facing);
+    }
+    EXPECT_TRUE(facedLeft && facedRight);
+}
+
+TEST_F(SelectScreen, ThePublishedStagesPanelOpensEmptyAndItsBackButtonClosesIt) {
+    UserStagesScreen& panel = *select->userStagesScreen;
+    EXPECT_EQ(panel.main, main);
+    press(*select->stagesBtn);
+    EXPECT_TRUE(panel.visible);
+    EXPECT_TRUE(topmost(panel));
+    EXPECT_FALSE(buttonsShown());
+    EXPECT_EQ(panel.children().size(), 1u) << "nothing but the back button";
+    press(*panel.btnBack);
+    EXPECT_FALSE(panel.visible);
+    EXPECT_TRUE(buttonsShown());
+}
+
+TEST_F(SelectScreen, TheUpgradeButtonOpensTheStorePage) {
+    audio().log.clear();
+    press(*select->btnUpgrade);
+    EXPECT_EQ(browser.opened, std::vector<std::string>{HALVO_STORE_URL});
+    EXPECT_TRUE(clicks().empty());
+    EXPECT_TRUE(buttonsShown());
+}
+
+TEST_F(SelectScreen, KeysPressedWhileAStageRunsAreNotHeld) {
+    KeyEvent control{keycode::CONTROL};
+    p.root.dispatchKeyDown(control);
+    EXPECT_TRUE(select->keys[keycode::CONTROL]);
+    p.root.dispatchKeyUp(control);
+    EXPECT_FALSE(select->keys[keycode::CONTROL]);
+    press(box(1));
+    KeyEvent slash{keycode::SLASH};
+    p.root.dispatchKeyDown(control);
+    p.root.dispatchKeyDown(slash);
+    EXPECT_FALSE(select->keys[keycode::CONTROL]);
+    EXPECT_EQ(select->keys.count(keycode::SLASH), 0u);
+}
+
+}  // namespace
+}  // namespace halvo
