@@ -13,7 +13,7 @@ namespace halvo {
 struct AppOptions {
     // Window size in screen points; unset means the default for the screen.
     std::optional<int> windowWidth, windowHeight;
-    std::string stageFile;  // empty: start stage 1
+    std::string stageFile;  // empty: open the select screen
     std::optional<int64_t> frames;  // quit after this many frames (and run them unpaced)
     std::string screenshot;         // PNG path written after the last frame
     std::string dataDir;            // empty: the default for the user

@@ -19,6 +19,11 @@ const char* const StageSelect::STOREURL = HALVO_STORE_URL;
 
 namespace {
 
+// The title, centred above the buttons, in the screen's units (origin at canvas (512, 480)).
+constexpr double TITLESIZE = 96;
+constexpr double TITLEY = -300;
+constexpr uint32_t TITLECOLOUR = 0xFFFFFFF0;
+
 // The numbers on the boxes: white, bold, centred on the box.
 constexpr double NUMBERSIZE = 22;
 constexpr double NUMBERTOP = -14;
@@ -121,6 +126,16 @@ void StageSelect::onPress(Node& node, std::function<void()> fn) {
 }
 
 void StageSelect::init() {
+    title = std::make_unique<Label>();
+    title->text = "HALVO";
+    title->size = TITLESIZE;
+    title->bold = true;
+    title->centred = true;
+    title->rgba = TITLECOLOUR;
+    title->y = TITLEY;
+    title->mouseEnabled = false;
+    addChild(title.get());
+
     stagesLayer = std::make_unique<Node>();
     stagesLayer->name = "stagesLayer";
     addChild(stagesLayer.get());

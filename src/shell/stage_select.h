@@ -85,6 +85,7 @@ public:
     LocalStore* settings = nullptr;
 
     // The boxes and the reset and credits buttons, shown and hidden together.
+    std::unique_ptr<Label> title;  // the game's name above everything
     std::unique_ptr<Node> stagesLayer;
     std::vector<std::unique_ptr<StageSelectBox>> boxes;
     // Keys held down while the screen is shown, by key code.
