@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 
 #include "audio/sound_control.h"
 #include "json_writer.h"

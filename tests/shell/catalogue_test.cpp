@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/sound_control.h"
-#include "builtin_stages.h"
+#include "shell/builtin_stages.h"
 #include "platform/local_store.h"
 #include "platform/platform.h"
 #include "shell/halvos_main.h"

@@ -63,6 +63,8 @@ struct Shell : ::testing::Test {
         wrapper = std::make_unique<HalvoWrapper>(p);
         p.root.addChild(wrapper.get());
         main = wrapper->main.get();
+        // The flow is tested on a catalogue of one stage: every other number is the fallback.
+        main->stages.clear();
         main->stages[5] = "<stage><blocks><b x=\"0\" y=\"0\" sx=\"9\" sy=\"1\" /></blocks><gate x=\"1\" y=\"1\" /></stage>";
     }
     RecordingAudio& audio() { return static_cast<RecordingAudio&>(*p.audio); }

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../shell/builtin_stages.h"
+#include "shell/builtin_stages.h"
 #include "platform/local_store.h"
 #include "shell/catalogue.h"
 
