@@ -8,6 +8,7 @@
 
 #include "audio/sound_control.h"
 #include "platform/platform.h"
+#include "sim/player.h"
 #include "world/engine.h"
 #include "world/stage_text.h"
 
@@ -37,6 +38,29 @@ struct Stage {
     RecordingAudio& audio() { return static_cast<RecordingAudio&>(*platform.audio); }
     HalvosEngine& operator*() { return *engine; }
     HalvosEngine* operator->() { return engine.get(); }
+};
+
+// A built stage whose frame loop runs, with keys to press and frames to step.
+struct PlayingStage : Stage {
+    explicit PlayingStage(const std::string& text) : Stage(text) { engine->startEngine(); }
+    void press(int code) {
+        KeyEvent e{code};
+        platform.root.dispatchKeyDown(e);
+    }
+    void release(int code) {
+        KeyEvent e{code};
+        platform.root.dispatchKeyUp(e);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) platform.runFrame();
+    }
+    Player& robot() { return *engine->player; }
+    // Puts the robot down at (x, y) and lets it settle there.
+    void stand(double x, double y) {
+        robot().x = x, robot().y = y;
+        frames(2);
+        ASSERT_TRUE(robot().grounded);
+    }
 };
 
 }  // namespace halvo::test

@@ -17,25 +17,8 @@ using test::stage;
 const std::string FLOOR =
     stage("<blocks><b x=\"-30\" y=\"0\" sx=\"60\" sy=\"1\" /></blocks><gate x=\"20\" y=\"-8\" />");
 
-struct Play : test::Stage {
-    explicit Play(const std::string& text = FLOOR) : Stage(text) { engine->startEngine(); }
-    void press(int code) {
-        KeyEvent e{code};
-        platform.root.dispatchKeyDown(e);
-    }
-    void release(int code) {
-        KeyEvent e{code};
-        platform.root.dispatchKeyUp(e);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) platform.runFrame();
-    }
-    Player& robot() { return *engine->player; }
-    void stand(double x, double y) {
-        robot().x = x, robot().y = y;
-        frames(2);
-        ASSERT_TRUE(robot().grounded);
-    }
+struct Play : test::PlayingStage {
+    explicit Play(const std::string& text = FLOOR) : PlayingStage(text) {}
 };
 
 TEST(AnimationTest, RollingFromAStandstillTiltsAndTurnsTheRobot) {

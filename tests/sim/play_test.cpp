@@ -15,25 +15,8 @@ using test::stage;
 // A floor across both halves' seam row at y = 0 .. 40 (bottom half) and the gate far away.
 const std::string FLOOR = stage("<blocks><b x=\"-30\" y=\"0\" sx=\"60\" sy=\"1\" /></blocks><gate x=\"20\" y=\"-5\" />");
 
-struct Play : Stage {
-    explicit Play(const std::string& text = FLOOR) : Stage(text) { engine->startEngine(); }
-    void press(int code) {
-        KeyEvent e{code};
-        platform.root.dispatchKeyDown(e);
-    }
-    void release(int code) {
-        KeyEvent e{code};
-        platform.root.dispatchKeyUp(e);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) platform.runFrame();
-    }
-    Player& robot() { return *engine->player; }
-    void stand(double x, double y) {
-        robot().x = x, robot().y = y;
-        frames(2);
-        ASSERT_TRUE(robot().grounded);
-    }
+struct Play : test::PlayingStage {
+    explicit Play(const std::string& text = FLOOR) : PlayingStage(text) {}
 };
 
 TEST(PlayTest, AJumpFromFlatGroundFollowsItsArc) {
