@@ -357,5 +357,49 @@ TEST(BuiltInCatalogue, HoldsAllTwentyRealStages) {
     EXPECT_EQ(numbers.size(), 69u);
 }
 
+// A robot (or a monster) that falls out of the bottom of a stage comes round at y = -500. A solid
+// piece of the top half reaching above y = -440 either catches it on the stage's top edge, where
+// it wraps again at once and lands again for ever, or strands it above the view. Since the halves
+// slide without end, any column can come to lie over an open bottom, so no piece may reach up
+// there.
+TEST(BuiltInCatalogue, NoSolidPieceReachesTheTopRowsWhereAFallComesRound) {
+    Catalogue c = readCatalogue(CATALOGUETEXT);
+    for (int64_t n = 1; n <= test::BUILTINSTAGES; ++n) {
+        if (!c.count(n)) continue;
+        pugi::xml_document doc;
+        std::string error;
+        ASSERT_TRUE(parseStageText(c[n], doc, error)) << n << ": " << error;
+        for (const char* section : {"blocks", "tubeblocks", "doors", "lavas", "switches", "bouncies"}) {
+            for (pugi::xml_node b : doc.child("stage").child(section).children()) {
+                EXPECT_GE(b.attribute("y").as_int(), -11)
+                    << "stage " << n << " " << section << " at cell (" << b.attribute("x").as_int() << ", "
+                    << b.attribute("y").as_int() << ")";
+            }
+        }
+    }
+}
+
+// The first thing a new player may try: walk right off the first cliff. The fall comes round and
+// the robot lands in view, instead of standing on the stage's top edge landing again every frame.
+TEST(BuiltInCatalogue, WalkingOffTheFirstCliffLandsTheRobotInView) {
+    Catalogue c = readCatalogue(CATALOGUETEXT);
+    if (!c.count(1)) GTEST_SKIP() << "stage 1 not made yet";
+    test::PlayingStage s(c[1]);
+    s.press(keycode::RIGHT);
+    s.frames(40);
+    s.release(keycode::RIGHT);
+    int landings = 0;
+    bool wasGrounded = false;
+    for (int f = 0; f < 90; ++f) {
+        s.frames(1);
+        if (s.robot().grounded && !wasGrounded) ++landings;
+        wasGrounded = s.robot().grounded;
+    }
+    EXPECT_TRUE(s.robot().grounded);
+    EXPECT_GE(s.robot().y, -440);
+    EXPECT_LT(s.robot().y, 432);
+    EXPECT_LE(landings, 2);
+}
+
 }  // namespace
 }  // namespace halvo
