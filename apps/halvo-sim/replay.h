@@ -8,21 +8,9 @@
 #include <vector>
 
 #include "shell/halvos_main.h"
+#include "sim/key_script.h"
 
 namespace halvo {
-
-// One line of an inputs file: hold these keys for this many frames.
-struct Hold {
-    int64_t frames = 0;
-    std::vector<int> keys;
-};
-
-// Reads an inputs file: lines of "COUNT KEYS", KEYS being letters of L R U D B or "-" for
-// none, "#" starting a comment. On failure says which line and why in `error`.
-bool parseInputs(const std::string& text, std::vector<Hold>& out, std::string& error);
-
-// The frames the holds add up to, held at a bound so that a sum cannot overflow.
-int64_t inputFrames(const std::vector<Hold>& holds);
 
 // A shell that only takes the report: the stage ends here, nothing follows it.
 class Runner : public HalvosMain {

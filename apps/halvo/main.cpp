@@ -22,6 +22,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_browser.h"
 #include "shell/halvos_main.h"
+#include "sim/key_script.h"
 #include "world/stage_text.h"
 
 namespace {
@@ -39,22 +40,23 @@ int inputError(const std::string& message) {
     return 2;
 }
 
-// Reads a stage file, refusing one larger than any stage text may be.
-bool readStageFile(const std::string& path, std::string& text, std::string& error) {
+// Reads a stage or inputs file (`what` names it in messages), refusing one larger than any
+// stage text may be.
+bool readInputFile(const std::string& path, const char* what, std::string& text, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot read stage file " + path;
+        error = std::string("cannot read ") + what + " " + path;
         return false;
     }
     text.assign(MAXSTAGETEXT + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) {
-        error = "cannot read stage file " + path;
+        error = std::string("cannot read ") + what + " " + path;
         return false;
     }
     text.resize(static_cast<std::size_t>(in.gcount()));
     if (text.size() > MAXSTAGETEXT) {
-        error = "stage file " + path + " is over 4 MiB";
+        error = std::string(what) + " " + path + " is over 4 MiB";
         return false;
     }
     return true;
@@ -88,11 +90,18 @@ int main(int argc, char** argv) {
     // The stage file is checked before anything opens, so a bad one fails fast.
     std::string stageText;
     if (!options.stageFile.empty()) {
-        if (!readStageFile(options.stageFile, stageText, error)) return inputError(error);
+        if (!readInputFile(options.stageFile, "stage file", stageText, error)) return inputError(error);
         pugi::xml_document doc;
         if (!parseStageText(stageText, doc, error)) {
             return inputError("stage file " + options.stageFile + ": " + error);
         }
+    }
+
+    std::vector<Hold> holds;
+    if (!options.inputsFile.empty()) {
+        std::string inputs;
+        if (!readInputFile(options.inputsFile, "inputs file", inputs, error)) return inputError(error);
+        if (!parseInputs(inputs, holds, error)) return inputError(options.inputsFile + ": " + error);
     }
 
     std::string dataDir = options.dataDir;
@@ -157,7 +166,15 @@ int main(int argc, char** argv) {
             if (!options.stageFile.empty()) wrapper.main->buildEngine(stageText, false, "1");
             platform.releaseDeferred();
 
+            KeyScript script(std::move(holds));
             LoopSettings loop;
+            // The script starts with the first stage played: at once with a stage file, else
+            // when a box on the select screen is pressed.
+            if (!options.inputsFile.empty()) {
+                loop.beforeFrame = [&] {
+                    if (wrapper.main->engine) script.step(platform.root);
+                };
+            }
             loop.frames = options.frames;
             loop.screenshot = options.screenshot;
             const char* timing = std::getenv("HALVO_TIME_STARTUP");

@@ -35,7 +35,7 @@ bool readWindowSize(std::string_view text, AppOptions& out) {
 
 const char* const APPUSAGE =
     "usage: halvo [--window WxH] [--stage-file PATH] [--frames N [--screenshot PNG]]\n"
-    "             [--data-dir DIR] [--seed S]";
+    "             [--data-dir DIR] [--seed S] [--inputs FILE]";
 
 bool parseAppOptions(const std::vector<std::string_view>& args, AppOptions& out,
                      std::string& error) {
@@ -55,7 +55,8 @@ bool parseAppOptions(const std::vector<std::string_view>& args, AppOptions& out,
             inlineValue = true;
         }
         static constexpr std::string_view known[] = {"--window", "--stage-file", "--frames",
-                                                     "--screenshot", "--data-dir", "--seed"};
+                                                     "--screenshot", "--data-dir", "--seed",
+                                                     "--inputs"};
         if (std::find(std::begin(known), std::end(known), name) == std::end(known)) {
             error = "unknown option '" + std::string(arg) + "'";
             return false;
@@ -90,6 +91,9 @@ bool parseAppOptions(const std::vector<std::string_view>& args, AppOptions& out,
             uint64_t s = 0;
             if (!readInteger(value, s)) return bad("expected a whole number");
             out.seed = s;
+        } else if (name == "--inputs") {
+            if (value.empty()) return bad("expected a path");
+            out.inputsFile = value;
         }
     }
     if (!out.screenshot.empty() && !out.frames) {

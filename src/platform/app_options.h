@@ -18,6 +18,8 @@ struct AppOptions {
     std::string screenshot;         // PNG path written after the last frame
     std::string dataDir;            // empty: the default for the user
     std::optional<uint64_t> seed;
+    // Keys to play, as `halvo-sim run` takes them, from the first frame of the first stage.
+    std::string inputsFile;
     bool help = false;
 };
 

@@ -14,7 +14,7 @@ TEST(AppOptions, ReadsEveryOptionInBothForms) {
     std::string error;
     ASSERT_TRUE(parse({"--window", "512x456", "--stage-file=a b.txt", "--frames", "5",
                        "--screenshot", "/tmp/s.png", "--data-dir=/d", "--seed",
-                       "18446744073709551615"},
+                       "18446744073709551615", "--inputs", "stage06.inputs"},
                       o, error))
         << error;
     EXPECT_EQ(o.windowWidth, 512);
@@ -24,6 +24,7 @@ TEST(AppOptions, ReadsEveryOptionInBothForms) {
     EXPECT_EQ(o.screenshot, "/tmp/s.png");
     EXPECT_EQ(o.dataDir, "/d");
     EXPECT_EQ(o.seed, 18446744073709551615ull);
+    EXPECT_EQ(o.inputsFile, "stage06.inputs");
 }
 
 TEST(AppOptions, NothingGivenMeansTheDefaults) {
@@ -60,6 +61,7 @@ TEST(AppOptions, RefusesMalformedInputWithOneLineSayingWhy) {
         {{"--frames", "1000000001"}, "--frames"},
         {{"--seed", "18446744073709551616"}, "--seed"},
         {{"--stage-file="}, "--stage-file"},
+        {{"--inputs="}, "--inputs"},
         {{"--screenshot", "a.png"}, "--screenshot needs --frames"},
     };
     for (const auto& c : cases) {

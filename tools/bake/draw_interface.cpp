@@ -81,12 +81,14 @@ void iconCarry(cairo_t* cr, const SpriteDef&) {
     whiteGlyph(cr, 2);
 }
 
+// A hint card is see-through: the hints stay up for the whole stage and must not hide the
+// ground they lie over (a hole in a floor, a tube).
 void tipCard(cairo_t* cr, const SpriteDef&) {
     auto card = [&] { roundRect(cr, 4, 3, 192, 82, 16); };
-    softShadow(cr, card, 2.5, 3, 0.35);
+    softShadow(cr, card, 2.5, 3, 0.15);
     card();
-    fillOutline(cr, linear(0, 3, 0, 85, {{0, hex(0xFFFFFF, 0.93)}, {1, hex(0xE6EDF7, 0.93)}}),
-                withAlpha(ink::OUTLINE, 0.35), 1.5);
+    fillOutline(cr, linear(0, 3, 0, 85, {{0, hex(0xFFFFFF, 0.5)}, {1, hex(0xE6EDF7, 0.45)}}),
+                withAlpha(ink::OUTLINE, 0.4), 1.5);
 }
 
 void keycap(cairo_t* cr, const SpriteDef&) {

@@ -118,6 +118,7 @@ int runFrameLoop(Platform& platform, SdlWindow& window, SdlAudio* audio,
             due = 0;  // --frames 0 still draws the starting state once
         }
         for (int i = 0; i < due; ++i) {
+            if (settings.beforeFrame) settings.beforeFrame();
             platform.runFrame();
             ++framesRun;
         }

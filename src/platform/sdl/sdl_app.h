@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <functional>
 #include <string>
 
 #include "platform/sdl/sdl_renderer.h"
@@ -49,6 +50,8 @@ struct LoopSettings {
     std::string screenshot;  // with frames: the last frame, as a PNG
     // Report on standard error how long the first frame took from this moment.
     std::optional<std::chrono::steady_clock::time_point> timeStartupFrom;
+    // Run before each frame of play (scripted keys, say).
+    std::function<void()> beforeFrame;
 };
 
 // Runs the game until it quits; returns the process's exit status.

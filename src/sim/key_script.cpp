@@ -1,0 +1,85 @@
+#include "sim/key_script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+
+#include "platform/events.h"
+
+namespace halvo {
+
+bool parseInputs(const std::string& text, std::vector<Hold>& out, std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        std::string count, keys, extra;
+        if (!(words >> count)) continue;
+        auto where = "inputs line " + std::to_string(lineNo) + ": ";
+        if (!(words >> keys) || (words >> extra)) {
+            error = where + "expected COUNT KEYS";
+            return false;
+        }
+        Hold h;
+        auto r = std::from_chars(count.data(), count.data() + count.size(), h.frames);
+        if (r.ec != std::errc() || r.ptr != count.data() + count.size() || h.frames < 0) {
+            error = where + "bad count '" + count + "'";
+            return false;
+        }
+        if (keys != "-") {
+            for (char c : keys) {
+                int code = c == 'L' ? keycode::LEFT : c == 'R' ? keycode::RIGHT : c == 'U' ? keycode::UP
+                         : c == 'D' ? keycode::DOWN : c == 'B' ? keycode::BACKSPACE : 0;
+                if (!code) {
+                    error = where + "unknown key '" + std::string(1, c) + "'";
+                    return false;
+                }
+                h.keys.push_back(code);
+            }
+        }
+        out.push_back(std::move(h));
+    }
+    return true;
+}
+
+int64_t inputFrames(const std::vector<Hold>& holds) {
+    constexpr int64_t bound = INT64_MAX / 2;
+    int64_t sum = 0;
+    for (const auto& h : holds) sum = std::min(bound, sum + std::min(bound, h.frames));
+    return sum;
+}
+
+KeyScript::KeyScript(std::vector<Hold> holds) : holds_(std::move(holds)) {
+    left_ = holds_.empty() ? 0 : holds_[0].frames;
+}
+
+void KeyScript::step(DisplayRoot& root, const std::function<bool()>& halted) {
+    if (done_) return;
+    while (index_ < holds_.size() && left_ == 0) {
+        if (++index_ < holds_.size()) left_ = holds_[index_].frames;
+    }
+    std::vector<int> want = index_ < holds_.size() ? holds_[index_].keys : std::vector<int>{};
+    if (index_ < holds_.size()) {
+        --left_;
+    } else {
+        done_ = true;
+    }
+    for (int code : std::vector<int>(down_)) {
+        if (std::find(want.begin(), want.end(), code) != want.end()) continue;
+        KeyEvent e{code};
+        root.dispatchKeyUp(e);
+        std::erase(down_, code);
+    }
+    for (int code : want) {
+        if (std::find(down_.begin(), down_.end(), code) != down_.end()) continue;
+        down_.push_back(code);
+        KeyEvent e{code};
+        root.dispatchKeyDown(e);
+        if (halted && halted()) return;
+    }
+}
+
+}  // namespace halvo
