@@ -29,6 +29,13 @@ constexpr double NUMBERSIZE = 22;
 constexpr double NUMBERTOP = -14;
 constexpr uint32_t NUMBERCOLOUR = 0xFFFFFFFF;
 
+// The editor check box's caption: left of it the box, in the screen's dark blue ink.
+constexpr char EDITORCAPTION[] = "open in the editor";
+constexpr double CAPTIONSIZE = 15;
+constexpr double CAPTIONGAP = 18;  // from the box's centre to the text
+constexpr double CAPTIONWIDTH = 150;
+constexpr uint32_t CAPTIONCOLOUR = 0x1F3A66FF;
+
 // Positions of the buttons made at run time, in the screen's units.
 constexpr Point RESETBTNAT{245, -50};
 constexpr Point CREDITSBTNAT{385, 375};
@@ -78,6 +85,21 @@ CheckBox::CheckBox() : Clip(AssetLibrary::timeline("CheckBox")) {
     setSelected(false);
 }
 
+void CheckBox::setCaption(const std::string& text, double width) {
+    caption_.text = text;
+    caption_.size = CAPTIONSIZE;
+    caption_.rgba = CAPTIONCOLOUR;
+    caption_.x = CAPTIONGAP;
+    caption_.y = -CAPTIONSIZE * 0.7;
+    // Text has no size the hit test knows of; a clear rectangle stands in for it.
+    captionArea_.items.clear();
+    captionArea_.addRect(CAPTIONGAP, -CAPTIONSIZE * 0.8, width, CAPTIONSIZE * 1.6, 0x00000000);
+    if (!caption_.parent()) {
+        addChild(&captionArea_);
+        addChild(&caption_);
+    }
+}
+
 void CheckBox::setSelected(bool on) {
     selected = on;
     gotoAndStop(on ? "checked" : "unchecked");
@@ -106,6 +128,7 @@ StageSelect::StageSelect(Platform& p) : platform(p) {
         } else if (n == "check_editor") {
             check_editor = std::make_unique<CheckBox>();
             placeAuthored(*this, *check_editor, "StageSelect", n);
+            check_editor->setCaption(EDITORCAPTION, CAPTIONWIDTH);
         } else if (n == "resetScreen") {
             resetScreen = std::make_unique<ResetScreen>();
             placeAuthored(*this, *resetScreen, "StageSelect", n);

@@ -45,6 +45,12 @@ public:
     CheckBox();
     bool selected = false;
     void setSelected(bool on);
+    // The words beside the box, which take a click as the box does.
+    void setCaption(const std::string& text, double width);
+
+private:
+    Label caption_;
+    Shape captionArea_;
 };
 
 // The panel that asks before progress is reset: a monster figure, confirm and cancel.

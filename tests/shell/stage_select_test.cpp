@@ -171,6 +171,19 @@ TEST_F(SelectScreen, TheCheckBoxStartsStagesInEditorMode) {
     EXPECT_FALSE(main->engine->editor);
 }
 
+TEST_F(SelectScreen, AClickOnTheCheckBoxCaptionTicksTheBox) {
+    Rect box = select->check_editor->contentBounds();
+    Point at = select->check_editor->localToGlobal({box.right() + 60, box.y + box.height / 2});
+    p.root.dispatchPointerDown(at.x, at.y);
+    p.root.dispatchPointerUp(at.x, at.y);
+    EXPECT_TRUE(select->check_editor->selected);
+    // Well past the words, nothing is there.
+    at = select->check_editor->localToGlobal({box.right() + 400, box.y + box.height / 2});
+    p.root.dispatchPointerDown(at.x, at.y);
+    p.root.dispatchPointerUp(at.x, at.y);
+    EXPECT_TRUE(select->check_editor->selected);
+}
+
 TEST_F(SelectScreen, ProgressIsSavedAndReadBackOnTheNextRun) {
     main->runStage(4, false);
     main->stageEnd(true, "4");
