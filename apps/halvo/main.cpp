@@ -163,7 +163,9 @@ int main(int argc, char** argv) {
             platform.root.dispatchResize(w, h);
 
             // The shell starts on the select screen; a stage file is played over it at once.
-            if (!options.stageFile.empty()) wrapper.main->buildEngine(stageText, false, "1");
+            // Its key is no stage number, so its end (won or lost) comes back to the select
+            // screen instead of going on to a built-in stage and unlocking it.
+            if (!options.stageFile.empty()) wrapper.main->buildEngine(stageText, false, "file");
             platform.releaseDeferred();
 
             KeyScript script(std::move(holds));
