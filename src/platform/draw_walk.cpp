@@ -11,8 +11,14 @@ void walk(const Node& node, const DrawState& parent,
           const std::function<void(const Node&, const DrawState&)>& visit) {
     if (!node.visible) return;
     DrawState s{parent.transform * node.localTransform(), parent.alpha * node.alpha,
-                composeColor(parent.color, node.color)};
+                composeColor(parent.color, node.color), parent.clipped, parent.clip};
     if (!(s.alpha > 0)) return;
+    if (!node.clip.empty()) {
+        Rect own = s.transform.applyBounds(node.clip);
+        s.clip = s.clipped ? s.clip.intersected(own) : own;
+        s.clipped = true;
+        if (s.clip.empty()) return;  // nothing of it can show
+    }
     visit(node, s);
     for (const Node* c : node.children()) walk(*c, s, visit);
 }

@@ -16,6 +16,9 @@ struct DrawState {
     Affine transform;      // from the node's coordinates to window pixels
     double alpha = 1;      // the product of the alphas from the root down
     ColorTransform color;  // the colour transforms from the root down, composed
+    // Where drawing may land, in window pixels: the clips of the node and its ancestors, met.
+    bool clipped = false;
+    Rect clip;
 };
 
 // Visits `root` and every visible descendant, each before its children and children in

@@ -24,6 +24,13 @@ struct Rect {
         double r = std::max(right(), o.right()), b = std::max(bottom(), o.bottom());
         return {l, t, r - l, b - t};
     }
+    // The part both cover; empty when they do not meet.
+    Rect intersected(const Rect& o) const {
+        double l = std::max(x, o.x), t = std::max(y, o.y);
+        double r = std::min(right(), o.right()), b = std::min(bottom(), o.bottom());
+        if (!(r > l) || !(b > t)) return {};
+        return {l, t, r - l, b - t};
+    }
 };
 
 // x' = a*x + c*y + tx, y' = b*x + d*y + ty

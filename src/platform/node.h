@@ -32,6 +32,9 @@ public:
     double alpha = 1;
     bool visible = true;
     ColorTransform color;
+    // When not empty, nothing of this node's subtree is drawn outside this rectangle (in the
+    // node's coordinates); the canvas uses it so a stage never spills into the window's bars.
+    Rect clip;
     // Whether this node, and its children, take pointer presses.
     bool mouseEnabled = true, mouseChildren = true;
     std::string name;

@@ -138,6 +138,8 @@ void HalvosMain::appActivated() {
 HalvoWrapper::HalvoWrapper(Platform& platform) {
     resizeConnection_ = platform.root.resized.connect([this](int w, int h) { resized(w, h); });
     main = std::make_unique<HalvosMain>(platform);
+    // The canvas shows nothing past its edges: the window's bars stay bars.
+    main->clip = {0, 0, CANVASWIDTH, CANVASHEIGHT};
     addChild(main.get());
     main->init();
 }

@@ -69,6 +69,36 @@ TEST(DrawWalk, ComposesTransformAlphaAndColourDownTheTree) {
     }
 }
 
+TEST(DrawWalk, ClipsMeetDownTheTreeInWindowPixels) {
+    Node root, canvas, inner, free, outside;
+    canvas.name = "canvas", inner.name = "inner", free.name = "free", outside.name = "outside";
+    root.addChild(&canvas);
+    canvas.addChild(&inner);
+    canvas.addChild(&outside);
+    root.addChild(&free);
+    // A canvas at half size, placed 100 pixels in: its 1024 x 912 units cover 512 x 456 pixels.
+    canvas.x = 100, canvas.scaleX = canvas.scaleY = 0.5;
+    canvas.clip = {0, 0, 1024, 912};
+    inner.x = 900;
+    inner.clip = {0, 0, 400, 100};   // runs past the canvas's right edge
+    outside.clip = {2000, 0, 10, 10};  // wholly past it: nothing there can show
+    auto visits = walkAll(root);
+    ASSERT_EQ(visits.size(), 4u);  // root, canvas, inner, free
+    EXPECT_FALSE(visits[0].state.clipped);
+    EXPECT_EQ(visits[1].name, "canvas");
+    EXPECT_TRUE(visits[1].state.clipped);
+    EXPECT_DOUBLE_EQ(visits[1].state.clip.x, 100);
+    EXPECT_DOUBLE_EQ(visits[1].state.clip.width, 512);
+    EXPECT_DOUBLE_EQ(visits[1].state.clip.height, 456);
+    EXPECT_EQ(visits[2].name, "inner");
+    EXPECT_DOUBLE_EQ(visits[2].state.clip.x, 550);
+    EXPECT_DOUBLE_EQ(visits[2].state.clip.right(), 612);
+    EXPECT_DOUBLE_EQ(visits[2].state.clip.height, 50);
+    // A sibling of the canvas is not clipped by it.
+    EXPECT_EQ(visits[3].name, "free");
+    EXPECT_FALSE(visits[3].state.clipped);
+}
+
 TEST(DrawWalk, AppliesColourTransformsWithClampingAndAlpha) {
     ColorTransform identity;
     ColorTransform wireLit;  // how the engine tints a powered wire

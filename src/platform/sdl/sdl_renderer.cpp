@@ -116,7 +116,25 @@ TreeRenderer::~TreeRenderer() {
 
 void TreeRenderer::draw(const Node& root) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    walkDrawTree(root, [this](const Node& node, const DrawState& s) {
+    bool clipping = false;
+    SDL_Rect current{};
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    walkDrawTree(root, [&](const Node& node, const DrawState& s) {
+        if (s.clipped) {
+            // Whole pixels, rounded outwards so a fitted canvas keeps its edge rows.
+            int l = static_cast<int>(std::floor(s.clip.x)), t = static_cast<int>(std::floor(s.clip.y));
+            SDL_Rect want{l, t, static_cast<int>(std::ceil(s.clip.right())) - l,
+                          static_cast<int>(std::ceil(s.clip.bottom())) - t};
+            if (!clipping || want.x != current.x || want.y != current.y || want.w != current.w ||
+                want.h != current.h) {
+                SDL_RenderSetClipRect(renderer_, &want);
+                current = want;
+                clipping = true;
+            }
+        } else if (clipping) {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            clipping = false;
+        }
         if (auto* c = dynamic_cast<const Clip*>(&node)) {
             drawClipLook(*c, s);
         } else if (auto* r = dynamic_cast<const Raster*>(&node)) {
@@ -127,6 +145,7 @@ void TreeRenderer::draw(const Node& root) {
             drawShape(*sh, s);
         }
     });
+    if (clipping) SDL_RenderSetClipRect(renderer_, nullptr);
     dropUnusedRasters();
     text_.endFrame();
     ++frame_;
