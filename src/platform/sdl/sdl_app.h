@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <functional>
 #include <string>
 
 #include "platform/sdl/sdl_renderer.h"
