@@ -401,5 +401,17 @@ TEST(BuiltInCatalogue, WalkingOffTheFirstCliffLandsTheRobotInView) {
     EXPECT_LE(landings, 2);
 }
 
+// Every built-in stage is a puzzle: holding Right alone never reaches the gate.
+TEST(BuiltInCatalogue, NoStageIsWonByWalkingRight) {
+    Catalogue c = readCatalogue(CATALOGUETEXT);
+    for (int64_t n = 1; n <= test::BUILTINSTAGES; ++n) {
+        if (!c.count(n)) continue;
+        test::PlayingStage s(c[n]);
+        s.press(keycode::RIGHT);
+        for (int f = 0; f < 1500 && !s->win && !s->dead; ++f) s.frames(1);
+        EXPECT_FALSE(s->win) << "stage " << n;
+    }
+}
+
 }  // namespace
 }  // namespace halvo
