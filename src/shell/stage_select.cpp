@@ -29,6 +29,12 @@ constexpr double NUMBERSIZE = 22;
 constexpr double NUMBERTOP = -14;
 constexpr uint32_t NUMBERCOLOUR = 0xFFFFFFFF;
 
+// The keys of play, for a player at a keyboard, under the grid of boxes.
+constexpr char KEYSLINE[] = "Left, Right: walk     Up: jump     Down: pick up, put down     Backspace: leave the stage";
+constexpr double KEYSSIZE = 14;
+constexpr double KEYSY = 200;
+constexpr uint32_t KEYSCOLOUR = 0x1F3A66C0;
+
 // The editor check box's caption: left of it the box, in the screen's dark blue ink.
 constexpr char EDITORCAPTION[] = "open in the editor";
 constexpr double CAPTIONSIZE = 15;
@@ -158,6 +164,15 @@ void StageSelect::init() {
     title->y = TITLEY;
     title->mouseEnabled = false;
     addChild(title.get());
+
+    keysLine = std::make_unique<Label>();
+    keysLine->text = KEYSLINE;
+    keysLine->size = KEYSSIZE;
+    keysLine->centred = true;
+    keysLine->rgba = KEYSCOLOUR;
+    keysLine->y = KEYSY;
+    keysLine->mouseEnabled = false;
+    addChild(keysLine.get());
 
     stagesLayer = std::make_unique<Node>();
     stagesLayer->name = "stagesLayer";
