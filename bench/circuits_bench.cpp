@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "world/engine.h"
 #include "world/stage_text.h"
+#include "built_stage.h"
 
 namespace halvo {
 namespace {
@@ -45,21 +46,7 @@ std::string snakeStage(int count, int width, int switches) {
            "</switches><gate x=\"40\" y=\"-5\" /></stage>";
 }
 
-struct Built {
-    Platform p;
-    std::unique_ptr<HalvosEngine> e;
-    explicit Built(const std::string& text) {
-        SoundControl::attach(p.audio.get(), &p.random);
-        pugi::xml_document doc;
-        std::string error;
-        parseStageText(text, doc, error);
-        e = std::make_unique<HalvosEngine>(p);
-        p.root.addChild(e.get());
-        e->init();
-        e->setSize({1024, 912});
-        e->buildFromXML(doc, "1");
-    }
-};
+using Built = bench::BuiltStage;
 
 void BM_FirstShapeAndPowerPass2000(benchmark::State& state) {
     static const std::string text = snakeStage(2000, 49, 0);

@@ -10,6 +10,7 @@
 #include "sim/player.h"
 #include "world/engine.h"
 #include "world/stage_text.h"
+#include "built_stage.h"
 
 namespace halvo {
 namespace {
@@ -48,19 +49,8 @@ std::string busyStage() {
     return t + "</enemies><gate x=\"30\" y=\"-3\" /></stage>";
 }
 
-struct Running {
-    Platform p;
-    std::unique_ptr<HalvosEngine> e;
-    explicit Running(const std::string& text) {
-        SoundControl::attach(p.audio.get(), &p.random);
-        pugi::xml_document doc;
-        std::string error;
-        parseStageText(text, doc, error);
-        e = std::make_unique<HalvosEngine>(p);
-        p.root.addChild(e.get());
-        e->init();
-        e->setSize({1024, 912});
-        e->buildFromXML(doc, "1");
+struct Running : bench::BuiltStage {
+    explicit Running(const std::string& text) : BuiltStage(text) {
         e->startEngine();
         KeyEvent right{keycode::RIGHT};
         p.root.dispatchKeyDown(right);  // keep walking, so the halves keep sliding
