@@ -8,7 +8,7 @@
 #include "audio/sound_control.h"
 #include "platform/platform.h"
 #include "shell/fallback_stage.h"
-#include "world/engine.h"
+#include "sim/make_engine.h"
 #include "world/stage_text.h"
 
 namespace halvo {
@@ -30,15 +30,12 @@ void build(benchmark::State& state, const std::string& text) {
     Platform p;
     SoundControl::attach(p.audio.get(), &p.random);
     for (auto _ : state) {
-        pugi::xml_document doc;
+        StageDescription stage;
         std::string error;
-        parseStageText(text, doc, error);
-        HalvosEngine e(p);
-        e.init();
-        e.setSize({1024, 912});
-        e.buildFromXML(doc, "1");
-        benchmark::DoNotOptimize(e.blocks.size());
-        e.destroy();
+        readStageText(text, stage, error);
+        auto e = makeEngine(p, p.root, stage);
+        benchmark::DoNotOptimize(e->blocks.size());
+        e->destroy();
         static_cast<RecordingAudio&>(*p.audio).log.clear();
     }
 }

@@ -6,7 +6,7 @@
 
 #include "audio/sound_control.h"
 #include "platform/platform.h"
-#include "world/engine.h"
+#include "sim/make_engine.h"
 #include "world/stage_text.h"
 
 namespace halvo::bench {
@@ -16,14 +16,10 @@ struct BuiltStage {
     std::unique_ptr<HalvosEngine> e;
     explicit BuiltStage(const std::string& text) {
         SoundControl::attach(p.audio.get(), &p.random);
-        pugi::xml_document doc;
+        StageDescription stage;
         std::string error;
-        parseStageText(text, doc, error);
-        e = std::make_unique<HalvosEngine>(p);
-        p.root.addChild(e.get());
-        e->init();
-        e->setSize({1024, 912});
-        e->buildFromXML(doc, "1");
+        readStageText(text, stage, error);
+        e = makeEngine(p, p.root, stage);
     }
 };
 

@@ -10,7 +10,7 @@
 
 #include "audio/sound_control.h"
 #include "platform/platform.h"
-#include "world/engine.h"
+#include "sim/engine.h"
 #include "world/stage_text.h"
 #include "built_stage.h"
 

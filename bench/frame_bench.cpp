@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "shell/fallback_stage.h"
 #include "sim/player.h"
-#include "world/engine.h"
+#include "sim/engine.h"
 #include "world/stage_text.h"
 #include "built_stage.h"
 

@@ -8,8 +8,8 @@
 
 #include "audio/sound_control.h"
 #include "platform/platform.h"
+#include "sim/make_engine.h"
 #include "sim/player.h"
-#include "world/engine.h"
 #include "world/stage_text.h"
 
 namespace halvo::test {
@@ -23,18 +23,15 @@ struct Stage {
 
     explicit Stage(const std::string& text, bool editor = false) {
         SoundControl::attach(platform.audio.get(), &platform.random);
-        pugi::xml_document doc;
+        StageDescription description;
         std::string error;
-        EXPECT_TRUE(parseStageText(text, doc, error)) << error;
-        engine = std::make_unique<HalvosEngine>(platform);
-        platform.root.addChild(engine.get());
-        engine->init();
-        if (editor) engine->initEditor();
-        engine->setSize({1024, 912});
-        engine->x = 512;
-        engine->y = 480;
-        engine->buildFromXML(doc, "1");
+        EXPECT_TRUE(readStageText(text, description, error)) << error;
+        EngineOptions options;
+        options.editor = editor;
+        engine = makeEngine(platform, platform.root, description, options);
     }
+    // The stage text of what the engine holds now.
+    std::string text() const { return writeStageText(engine->describe()); }
     RecordingAudio& audio() { return static_cast<RecordingAudio&>(*platform.audio); }
     HalvosEngine& operator*() { return *engine; }
     HalvosEngine* operator->() { return engine.get(); }

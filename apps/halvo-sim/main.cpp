@@ -19,7 +19,7 @@
 #include "shell/catalogue.h"
 #include "sim_common.h"
 #include "sim/enemy.h"
-#include "world/engine.h"
+#include "sim/make_engine.h"
 #include "world/stage_text.h"
 
 using namespace halvo;
@@ -44,17 +44,13 @@ struct Built {
 bool build(const std::string& source, bool editor, Built& b, std::string& error) {
     std::string text;
     if (!readStage(source, text, error)) return false;
-    pugi::xml_document doc;
-    if (!parseStageText(text, doc, error)) return false;
+    StageDescription stage;
+    if (!readStageText(text, stage, error)) return false;
     SoundControl::attach(b.platform.audio.get(), &b.platform.random);
-    b.engine = std::make_unique<HalvosEngine>(b.platform);
-    b.platform.root.addChild(b.engine.get());
-    b.engine->init();
-    if (editor) b.engine->initEditor();
-    b.engine->setSize({1024, 912});
-    b.engine->x = 512;
-    b.engine->y = 480;
-    b.engine->buildFromXML(doc, "sim");
+    EngineOptions options;
+    options.editor = editor;
+    options.key = "sim";
+    b.engine = makeEngine(b.platform, b.platform.root, stage, options);
     return true;
 }
 
@@ -204,7 +200,7 @@ int main(int argc, char** argv) {
             std::cerr << "halvo-sim: " << error << "\n";
             return EXIT_BADINPUT;
         }
-        if (cmd == "export") std::cout << writeStageText(*b.engine);
+        if (cmd == "export") std::cout << writeStageText(b.engine->describe());
         else std::cout << dump(*b.engine) << "\n";
         return 0;
     }

@@ -2,7 +2,7 @@
 
 #include "platform/events.h"
 #include "platform/platform.h"
-#include "world/engine.h"
+#include "sim/engine.h"
 
 namespace halvo {
 

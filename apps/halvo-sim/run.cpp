@@ -6,16 +6,18 @@
 #include <filesystem>
 #include <memory>
 
-#include "audio/sound_control.h"
 #include "json_writer.h"
 #include "replay.h"
+#include "sim_common.h"
+
+#include "audio/sound_control.h"
 #include "platform/platform.h"
 #include "shell/halvos_main.h"
-#include "shell/leading_integer.h"
 #include "sim/enemy.h"
+#include "sim/engine.h"
 #include "sim/player.h"
-#include "sim_common.h"
-#include "world/engine.h"
+#include "world/leading_integer.h"
+#include "world/stage_text.h"
 
 namespace halvo {
 
@@ -30,10 +32,7 @@ const char* carriedBy(const Carriable& c, const HalvosEngine& e) {
     return "spent";
 }
 
-double engineX(const Node& n) {
-    const Node* p = n.parent();
-    return n.x + (p && dynamic_cast<const Layer*>(p) ? p->x : 0);
-}
+double engineX(const Node& n) { return n.x + layerOffset(n); }
 
 std::string traceLine(int64_t frame, const HalvosEngine& e, const Runner& shell,
                       const std::vector<std::string>& cues) {
@@ -49,9 +48,9 @@ std::string traceLine(int64_t frame, const HalvosEngine& e, const Runner& shell,
     j.member("tube", tube);
     j.key("carrying");
     if (!p.carrying) j.null();
-    else if (dynamic_cast<const Key*>(p.carrying)) j.value("key");
-    else if (dynamic_cast<const Battery*>(p.carrying)) j.value("battery");
-    else if (dynamic_cast<const BouncyBlock*>(p.carrying)) j.value("bouncy");
+    else if (p.carrying->kind == PieceKind::Key) j.value("key");
+    else if (p.carrying->kind == PieceKind::Battery) j.value("battery");
+    else if (p.carrying->kind == PieceKind::BouncyBlock) j.value("bouncy");
     else j.value("tazer");
     j.endObject();
     j.key("halves").beginObject();
@@ -156,9 +155,9 @@ int runCommand(const std::vector<std::string>& args) {
         shell.runStage(source, editor);
     } else {
         if (!readStage(source, stageText, error)) return bad(error);
-        pugi::xml_document doc;
-        if (!parseStageText(stageText, doc, error)) return bad(error);
-        if (!shell.buildEngine(stageText, editor, "1")) return bad("stage does not build");
+        StageDescription stage;
+        if (!readStageText(stageText, stage, error)) return bad(error);
+        shell.buildEngine(stage, editor, "1");
     }
     HalvosEngine& engine = *shell.engine;
     auto& audio = static_cast<RecordingAudio&>(*platform.audio);

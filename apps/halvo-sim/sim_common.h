@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bounded_read.h"
 #include "world/stage_text.h"
 
 namespace halvo {
@@ -24,21 +25,15 @@ inline bool readStage(const std::string& source, std::string& text, std::string&
         }
         in = &file;
     }
-    text.clear();
-    char buf[65536];
-    while (*in) {
-        in->read(buf, sizeof buf);
-        text.append(buf, static_cast<std::size_t>(in->gcount()));
-        if (text.size() > MAXSTAGETEXT) {
-            error = "stage text is larger than " + std::to_string(MAXSTAGETEXT) + " bytes";
-            return false;
-        }
-    }
-    if (in->bad()) {
-        error = "cannot read " + source;
+    switch (readBounded(*in, MAXSTAGETEXT, text)) {
+    case BoundedRead::ok: return true;
+    case BoundedRead::tooLarge:
+        error = "stage text is larger than " + std::to_string(MAXSTAGETEXT) + " bytes";
         return false;
+    case BoundedRead::cannotRead: break;
     }
-    return true;
+    error = "cannot read " + source;
+    return false;
 }
 
 // `halvo-sim run`: replays inputs frame by frame and prints the trace.

@@ -2,13 +2,9 @@
 // the stage select screen (or plays a stage file) and runs the frame loop until the window
 // closes.
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -17,10 +13,9 @@
 
 #include "audio/sound_control.h"
 #include "platform/app_options.h"
+#include "platform/bounded_read.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_app.h"
-#include "platform/sdl/sdl_audio.h"
-#include "platform/sdl/sdl_browser.h"
+#include "platform/sdl/sdl_run.h"
 #include "shell/halvos_main.h"
 #include "sim/key_script.h"
 #include "world/stage_text.h"
@@ -43,35 +38,51 @@ int inputError(const std::string& message) {
 // Reads a stage or inputs file (`what` names it in messages), refusing one larger than any
 // stage text may be.
 bool readInputFile(const std::string& path, const char* what, std::string& text, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::string("cannot read ") + what + " " + path;
-        return false;
+    switch (readBoundedFile(path, MAXSTAGETEXT, text)) {
+    case BoundedRead::ok: return true;
+    case BoundedRead::tooLarge: error = std::string(what) + " " + path + " is over 4 MiB"; return false;
+    case BoundedRead::cannotRead: break;
     }
-    text.assign(MAXSTAGETEXT + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) {
-        error = std::string("cannot read ") + what + " " + path;
-        return false;
-    }
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > MAXSTAGETEXT) {
-        error = std::string(what) + " " + path + " is over 4 MiB";
-        return false;
-    }
-    return true;
+    error = std::string("cannot read ") + what + " " + path;
+    return false;
 }
 
-// The initial window size: as asked, or the canvas size as far as the screen has room.
-WindowSize windowSize(const AppOptions& options) {
-    if (options.windowWidth) return {*options.windowWidth, *options.windowHeight};
-    // The offscreen and dummy drivers have no real screen to keep within.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    std::string_view name = driver ? driver : "";
-    SDL_Rect usable{0, 0, 0, 0};
-    if (name != "offscreen" && name != "dummy") SDL_GetDisplayUsableBounds(0, &usable);
-    return defaultWindowSize(usable.w, usable.h);
-}
+// The game on the window: the shell, a stage file played over it, and scripted keys.
+class Game : public SdlGame {
+public:
+    std::optional<StageDescription> stageFile;
+    bool scripted = false;
+    KeyScript script{{}};
+
+    void attach(Platform& platform, Browser& browser) override {
+        platform_ = &platform;
+        SoundControl::attach(platform.audio.get(), &platform.random);
+        wrapper_ = std::make_unique<HalvoWrapper>(platform);
+        wrapper_->main->browser = &browser;
+        platform.root.addChild(wrapper_.get());
+    }
+    void begin() override {
+        // The shell starts on the select screen; a stage file is played over it at once.
+        // Its key is no stage number, so its end (won or lost) comes back to the select
+        // screen instead of going on to a built-in stage and unlocking it.
+        if (stageFile) wrapper_->main->buildEngine(*stageFile, false, "file");
+    }
+    void beforeFrame() override {
+        // The script starts with the first stage played: at once with a stage file, else
+        // when a box on the select screen is pressed.
+        if (scripted && wrapper_->main->engine) script.step(platform_->root);
+    }
+    void detach(Platform& platform) override {
+        platform.root.removeChild(wrapper_.get());
+        wrapper_.reset();
+        // The sound manager is class-wide: it must not outlive the backend it plays through.
+        SoundControl::attach(nullptr, nullptr);
+    }
+
+private:
+    Platform* platform_ = nullptr;
+    std::unique_ptr<HalvoWrapper> wrapper_;
+};
 
 }  // namespace
 
@@ -87,21 +98,25 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // The stage file is checked before anything opens, so a bad one fails fast.
-    std::string stageText;
+    Game game;
+    // The stage file is read before anything opens, so a bad one fails fast.
     if (!options.stageFile.empty()) {
+        std::string stageText;
         if (!readInputFile(options.stageFile, "stage file", stageText, error)) return inputError(error);
-        pugi::xml_document doc;
-        if (!parseStageText(stageText, doc, error)) {
+        StageDescription stage;
+        if (!readStageText(stageText, stage, error)) {
             return inputError("stage file " + options.stageFile + ": " + error);
         }
+        game.stageFile = std::move(stage);
     }
 
-    std::vector<Hold> holds;
     if (!options.inputsFile.empty()) {
         std::string inputs;
+        std::vector<Hold> holds;
         if (!readInputFile(options.inputsFile, "inputs file", inputs, error)) return inputError(error);
         if (!parseInputs(inputs, holds, error)) return inputError(options.inputsFile + ": " + error);
+        game.script = KeyScript(std::move(holds));
+        game.scripted = true;
     }
 
     std::string dataDir = options.dataDir;
@@ -118,78 +133,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Only touches come through as touches: a mouse click is not a finger.
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::cerr << "halvo: cannot start SDL: " << SDL_GetError() << '\n';
-        return 1;
-    }
-    // The game plays silently where there is no sound.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::cerr << "halvo: no sound: " << SDL_GetError() << '\n';
-    }
-    IMG_Init(IMG_INIT_PNG);
-
-    int exitCode = 0;
-    {
-        std::unique_ptr<SdlAudio> mixer = SdlAudio::open();
-        SdlAudio* audio = mixer.get();
-        std::unique_ptr<AudioBackend> backend;
-        if (mixer) {
-            backend = std::move(mixer);
-        } else {
-            backend = std::make_unique<SilentAudio>();
-        }
-        // Runs that stop after a set number of frames are replays: the same seed each time.
-        uint64_t seed = options.seed ? *options.seed
-                        : options.frames ? 1
-                                         : SDL_GetPerformanceCounter();
-        Platform platform(std::move(backend), seed);
-        platform.dataDir = dataDir;
-        SoundControl::attach(platform.audio.get(), &platform.random);
-
-        WindowSize size = windowSize(options);
-        auto window = SdlWindow::open(size.width, size.height, !options.frames, error);
-        if (!window) {
-            std::cerr << "halvo: " << error << '\n';
-            exitCode = 1;
-        } else {
-            SdlBrowser browser(platform.debug);
-            HalvoWrapper wrapper(platform);
-            wrapper.main->browser = &browser;
-            platform.root.addChild(&wrapper);
-            int w = 0, h = 0;
-            window->drawableSize(w, h);
-            platform.root.dispatchResize(w, h);
-
-            // The shell starts on the select screen; a stage file is played over it at once.
-            // Its key is no stage number, so its end (won or lost) comes back to the select
-            // screen instead of going on to a built-in stage and unlocking it.
-            if (!options.stageFile.empty()) wrapper.main->buildEngine(stageText, false, "file");
-            platform.releaseDeferred();
-
-            KeyScript script(std::move(holds));
-            LoopSettings loop;
-            // The script starts with the first stage played: at once with a stage file, else
-            // when a box on the select screen is pressed.
-            if (!options.inputsFile.empty()) {
-                loop.beforeFrame = [&] {
-                    if (wrapper.main->engine) script.step(platform.root);
-                };
-            }
-            loop.frames = options.frames;
-            loop.screenshot = options.screenshot;
-            const char* timing = std::getenv("HALVO_TIME_STARTUP");
-            if (timing && std::string_view(timing) == "1") loop.timeStartupFrom = startedAt;
-            exitCode = runFrameLoop(platform, *window, audio, loop);
-
-            platform.root.removeChild(&wrapper);
-        }
-        window.reset();
-        // The sound manager is class-wide: it must not outlive the backend it plays through.
-        SoundControl::attach(nullptr, nullptr);
-    }
-    IMG_Quit();
-    SDL_Quit();
-    return exitCode;
+    std::optional<std::chrono::steady_clock::time_point> timeStartupFrom;
+    const char* timing = std::getenv("HALVO_TIME_STARTUP");
+    if (timing && std::string_view(timing) == "1") timeStartupFrom = startedAt;
+    return runWithSdl(options, dataDir, game, timeStartupFrom);
 }

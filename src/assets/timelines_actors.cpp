@@ -2,9 +2,8 @@
 // their cycles loop, and the actions and sounds at their frames.
 
 #include "assets/clip_frames.h"
-#include "assets/frame_hooks.h"
+#include "assets/frame_events.h"
 #include "assets/timelines.h"
-#include "audio/sound_control.h"
 
 namespace halvo::timelines {
 
@@ -34,19 +33,19 @@ void player(Timeline& t) {
     t.script(PF::JUMPEND, loopTo("jump"));
     t.script(PF::LAYINGEND, loopTo("laying"));
     t.stopAt(PF::WINEND).stopAt(PF::DEADEND).stopAt(PF::PICKUPEND);
-    for (int f : PF::SPARKS) t.script(f, [](Clip& c) { PlayerFrameHooks::run(c, "spark"); });
-    for (int f : PF::SMOKES) t.script(f, [](Clip& c) { PlayerFrameHooks::run(c, "smoke"); });
+    for (int f : PF::SPARKS) t.script(f, [](Clip& c) { signal(c, FrameEvent::spark); });
+    for (int f : PF::SMOKES) t.script(f, [](Clip& c) { signal(c, FrameEvent::smoke); });
     t.script(PF::HEADSQUINT, [](Clip& c) {
         if (Clip* head = headOf(c)) head->gotoAndPlay("squint");
     });
-    t.script(PF::PICKUPEND, [](Clip& c) { PlayerFrameHooks::run(c, "pickupEnd"); });
+    t.script(PF::PICKUPEND, [](Clip& c) { signal(c, FrameEvent::pickupEnd); });
 }
 
 void playerHead(Timeline& t) {
     using HF = PlayerHeadFrames;
     t.frameCount = HF::FRAMES;
     t.label("idle", HF::IDLE).label("blink", HF::BLINK).label("squint", HF::SQUINT);
-    auto chooseFace = [](Clip& c) { c.gotoAndPlay(FrameChance::draw() > 0.7 ? "blink" : "idle"); };
+    auto chooseFace = [](Clip& c) { c.gotoAndPlay(c.chance() > 0.7 ? "blink" : "idle"); };
     t.script(HF::IDLECHOICE, chooseFace);
     t.script(HF::BLINKCHOICE, chooseFace);
     t.stopAt(HF::HOLD);
@@ -57,14 +56,14 @@ void enemy(Timeline& t) {
     t.frameCount = EF::FRAMES;
     t.label("idle", EF::IDLE).label("startCrawl", EF::STARTCRAWL).label("crawl", EF::CRAWL);
     t.label("dead", EF::DEAD).label("startIdle", EF::STARTIDLE);
-    t.script(EF::IDLESOUND, [](Clip&) {
-        if (FrameChance::draw() > 0.7) SoundControl::monsterIdle();
+    t.script(EF::IDLESOUND, [](Clip& c) {
+        if (c.chance() > 0.7) signal(c, FrameEvent::monsterIdle);
     });
     t.script(EF::IDLEEND, loopTo("idle"));
-    t.script(EF::ATTACKSOUND, [](Clip&) { SoundControl::monsterAttack(); });
-    for (int f : EF::STEPS) t.script(f, [](Clip&) { SoundControl::step(); });
+    t.script(EF::ATTACKSOUND, [](Clip& c) { signal(c, FrameEvent::monsterAttack); });
+    for (int f : EF::STEPS) t.script(f, [](Clip& c) { signal(c, FrameEvent::step); });
     t.script(EF::CRAWLEND, loopTo("crawl"));
-    t.script(EF::DIESOUND, [](Clip&) { SoundControl::monsterDie(); });
+    t.script(EF::DIESOUND, [](Clip& c) { signal(c, FrameEvent::monsterDie); });
     t.stopAt(EF::DEADEND);
     t.script(EF::STARTIDLEEND, loopTo("idle"));
 }

@@ -1,8 +1,8 @@
 // Timelines of the stage pieces: their labels, their stops and their sounds.
 
 #include "assets/clip_frames.h"
+#include "assets/frame_events.h"
 #include "assets/timelines.h"
-#include "audio/sound_control.h"
 
 namespace halvo::timelines {
 
@@ -27,7 +27,7 @@ void switchClip(Timeline& t) {
     t.frameCount = 20;
     t.label("off", 1).label("on", 10);
     t.stopAt(1);
-    t.script(10, [](Clip&) { SoundControl::switched(); });
+    t.script(10, [](Clip& c) { signal(c, FrameEvent::switchPress); });
 }
 
 void wire(Timeline& t) {
@@ -52,7 +52,7 @@ void bouncy(Timeline& t) {
     t.frameCount = 12;
     t.label("bounce", 2);
     t.stopAt(1);
-    t.script(2, [](Clip&) { SoundControl::bouncy(); });
+    t.script(2, [](Clip& c) { signal(c, FrameEvent::bounce); });
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // The one sound manager. It has no instances: cues, the three background loops and the
-// music belong to the class and live as long as the process.
+// music belong to the class and live as long as the process. Each thread has a manager of
+// its own, so that stages checked side by side on worker threads never share one; the game
+// itself runs on one thread.
 
 #include <set>
 #include <string>
@@ -47,22 +49,22 @@ public:
     static void stopAllSounds();
 
     // Class-wide state.
-    static inline std::set<std::string> soundLib;  // ids loaded so far
-    static inline Channel music = NO_CHANNEL;
-    static inline std::string mus;  // the music piece last loaded
-    static inline std::string lastMusic;
-    static inline Channel movingSound = NO_CHANNEL;
-    static inline Channel activeSound = NO_CHANNEL;
-    static inline Channel ambientSound = NO_CHANNEL;
-    static inline double musicVolume = 0;
-    static inline double effectsVolume = 1;
+    static inline thread_local std::set<std::string> soundLib;  // ids loaded so far
+    static inline thread_local Channel music = NO_CHANNEL;
+    static inline thread_local std::string mus;  // the music piece last loaded
+    static inline thread_local std::string lastMusic;
+    static inline thread_local Channel movingSound = NO_CHANNEL;
+    static inline thread_local Channel activeSound = NO_CHANNEL;
+    static inline thread_local Channel ambientSound = NO_CHANNEL;
+    static inline thread_local double musicVolume = 0;
+    static inline thread_local double effectsVolume = 1;
 
 private:
     static std::string variant(const std::string& base, double factor);
     static void onComplete(Channel ch);
-    static inline AudioBackend* audio_ = nullptr;
-    static inline Random* random_ = nullptr;
-    static inline bool loopPending_ = false;
+    static inline thread_local AudioBackend* audio_ = nullptr;
+    static inline thread_local Random* random_ = nullptr;
+    static inline thread_local bool loopPending_ = false;
 };
 
 }  // namespace halvo

@@ -53,6 +53,24 @@ void Clip::gotoAndPlay(std::string_view label) {
     if (f > 0) gotoAndPlay(f);
 }
 
+namespace {
+ClipHost* hostOf(Node* n) {
+    for (; n; n = n->parent()) {
+        if (n->clipHost) return n->clipHost;
+    }
+    return nullptr;
+}
+}  // namespace
+
+double Clip::chance() {
+    ClipHost* host = hostOf(this);
+    return host ? host->frameChance() : 0;
+}
+
+void Clip::signal(int event) {
+    if (ClipHost* host = hostOf(this)) host->frameEvent(*this, event);
+}
+
 void Clip::advanceFrame() {
     if (!playing_ || timeline_->frameCount <= 1) return;
     enter(frame_ >= timeline_->frameCount ? 1 : frame_ + 1);

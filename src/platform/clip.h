@@ -17,6 +17,17 @@ namespace halvo {
 
 class Clip;
 
+// Whoever runs a tree of clips answers what their frame scripts ask: a chance draw, and the
+// happenings the art marks at frames (a sound to play, an action of an actor), by numbers
+// the asset library gives them. A clip asks the host of its nearest ancestor that has one,
+// so two games in one process, each with its own host, never meet.
+class ClipHost {
+public:
+    virtual ~ClipHost() = default;
+    virtual double frameChance() = 0;  // uniform in [0, 1)
+    virtual void frameEvent(Clip& clip, int event) = 0;
+};
+
 struct Timeline {
     std::string className;
     int frameCount = 1;
@@ -57,6 +68,11 @@ public:
     const std::string& className() const { return timeline_->className; }
     const Timeline& timeline() const { return *timeline_; }
     Rect contentBounds() const override { return timeline_->bounds; }
+
+    // For frame scripts: a draw from the host's chance, 0 without a host, and a happening
+    // for the host, lost without one.
+    double chance();
+    void signal(int event);
 
 protected:
     void advanceFrame() override;

@@ -11,6 +11,8 @@
 
 namespace halvo {
 
+class ClipHost;
+
 // Per-channel multipliers and offsets (offsets in 0..255 colour units).
 struct ColorTransform {
     double redMultiplier = 1, greenMultiplier = 1, blueMultiplier = 1, alphaMultiplier = 1;
@@ -38,6 +40,9 @@ public:
     // Whether this node, and its children, take pointer presses.
     bool mouseEnabled = true, mouseChildren = true;
     std::string name;
+    // Answers the frame scripts of the clips in this subtree (see ClipHost); none here means
+    // the nearest ancestor's.
+    ClipHost* clipHost = nullptr;
 
     // Attaches `child` as the topmost child; a child of another node is moved here,
     // a child of this node is moved to the top.

@@ -1,7 +1,7 @@
 #include "shell/catalogue.h"
 
 #include "platform/local_store.h"
-#include "shell/leading_integer.h"
+#include "world/leading_integer.h"
 
 namespace halvo {
 

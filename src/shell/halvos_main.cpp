@@ -8,9 +8,9 @@
 #include "platform/platform.h"
 #include "shell/catalogue.h"
 #include "shell/fallback_stage.h"
-#include "shell/leading_integer.h"
 #include "shell/stage_select.h"
-#include "world/engine.h"
+#include "sim/make_engine.h"
+#include "world/leading_integer.h"
 #include "world/stage_text.h"
 
 namespace halvo {
@@ -66,33 +66,37 @@ void HalvosMain::runStage(const std::string& key, bool editorMode) {
 }
 
 bool HalvosMain::buildEngine(const std::string& stageText, bool editorMode, const std::string& key) {
-    pugi::xml_document doc;
+    StageDescription stage;
     std::string error;
-    if (!parseStageText(stageText, doc, error)) {
+    if (!readStageText(stageText, stage, error)) {
         platform.log("stage " + key + ": " + error);
         return false;
     }
+    buildEngine(stage, editorMode, key);
+    return true;
+}
+
+void HalvosMain::buildEngine(const StageDescription& stage, bool editorMode, const std::string& key) {
     destroyEngine();
-    engine_ = std::make_unique<HalvosEngine>(platform);
+    EngineOptions options;
+    options.editor = editorMode;
+    options.key = key;
+    options.size = {HalvoWrapper::CANVASWIDTH, HalvoWrapper::CANVASHEIGHT};
+    // Touches come in window pixels; this node's placement maps them to the canvas.
+    options.touchSpace = this;
+    engine_ = makeEngine(platform, *this, stage, options);
     engine = engine_.get();
-    engine->main = this;
-    addChild(engine);
-    engine->init();
-    if (editorMode) engine->initEditor();
-    engine->setSize({HalvoWrapper::CANVASWIDTH, HalvoWrapper::CANVASHEIGHT});
-    engine->x = 512;
-    engine->y = 480;
-    engine->buildFromXML(doc, key);
+    endConnection_ = engine->ended.connect([this](bool won, const std::string& k) { stageEnd(won, k); });
     SoundControl::playMusic("game1");
     addChild(cover.get());
     cover->mouseEnabled = cover->mouseChildren = false;
     engine->startEngine();
     stageSelect->visible = false;
-    return true;
 }
 
 void HalvosMain::destroyEngine() {
     if (!engine_) return;
+    endConnection_.disconnect();
     engine_->destroy();
     removeChild(engine_.get());
     engine = nullptr;

@@ -18,6 +18,7 @@ class HalvosEngine;
 class LocalStore;
 class Platform;
 class StageSelect;
+struct StageDescription;
 
 class HalvosMain : public Node {
 public:
@@ -45,6 +46,7 @@ public:
     void runStage(int64_t stage, bool editorMode) { runStage(std::to_string(stage), editorMode); }
     // Returns false (and builds nothing) when the text does not parse.
     bool buildEngine(const std::string& stageText, bool editorMode, const std::string& key);
+    void buildEngine(const StageDescription& stage, bool editorMode, const std::string& key);
     void destroyEngine();
     // The engine's report of its outcome; a headless runner may take it instead of the shell.
     virtual void stageEnd(bool won, const std::string& key);
@@ -56,7 +58,7 @@ public:
 private:
     void selectScreen(bool menuMusic);
     std::unique_ptr<HalvosEngine> engine_;
-    Connection activateConnection_, deactivateConnection_;
+    Connection activateConnection_, deactivateConnection_, endConnection_;
 };
 
 // The root visual object: fits the 1024 x 912 canvas into the window and holds the shell.

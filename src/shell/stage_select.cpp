@@ -10,7 +10,7 @@
 #include "platform/local_store.h"
 #include "platform/platform.h"
 #include "shell/halvos_main.h"
-#include "shell/leading_integer.h"
+#include "world/leading_integer.h"
 #include "shell/placed_children.h"
 
 namespace halvo {

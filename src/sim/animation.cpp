@@ -3,7 +3,7 @@
 
 #include "sim/player.h"
 #include "sim/player_control.h"
-#include "world/engine.h"
+#include "sim/engine.h"
 
 namespace halvo {
 

@@ -9,7 +9,7 @@
 #include "sim/collision.h"
 #include "sim/enemy.h"
 #include "sim/player.h"
-#include "world/engine.h"
+#include "sim/engine.h"
 
 namespace halvo {
 
@@ -20,16 +20,12 @@ constexpr double PICKUPREACH = 52;
 constexpr double BOUNCYREACH = 68;
 // A monster takes a piece whose centre lies closer than this.
 constexpr double MONSTERREACH = 48;
-// Free pieces that pass these rows reappear at the opposite one.
-constexpr double WRAPY = 500;
 // The cell whose middle must be clear for a put-down bouncy block to launch the robot in
 // place: 1.5 cells above the block's top edge, on its centre column.
 constexpr double HEADROOMY = 60;
 constexpr double HALFCELL = BLOCKSIZE / 2;
 
 double cellStart(double v) { return BLOCKSIZE * std::floor(v / BLOCKSIZE); }
-
-double layerOffset(const Node& n) { return n.parent() ? n.parent()->x : 0; }
 
 // Distance from a piece's centre, in engine coordinates, to a point in engine coordinates.
 double centreDistance(const Carriable& c, double px, double py) {
@@ -81,9 +77,6 @@ void forEachLandingPiece(HalvosEngine& e, Fn&& fn) {
     for (auto& b : e.batts) fn(*b);
     for (auto& s : e.switches) fn(*s);
 }
-
-// Nearest integer, a value exactly halfway going up.
-double roundHalfUp(double v) { return std::floor(v + 0.5); }
 }  // namespace
 
 void HalvosEngine::carryBtnPressed() {
@@ -98,8 +91,8 @@ void HalvosEngine::carryBtnPressed() {
         intoCarryLayer(*this, *c);
         c->scaleX = c->scaleY = 1;
         c->rotation = 0;
-        if (dynamic_cast<Battery*>(c)) checkShiftChange();
-        if (auto* b = dynamic_cast<BouncyBlock*>(c)) sideStep(*this, *b, p);
+        if (c->kind == PieceKind::Battery) checkShiftChange();
+        if (auto* b = pieceAs<BouncyBlock>(c)) sideStep(*this, *b, p);
         return;
     }
 
@@ -116,7 +109,7 @@ void HalvosEngine::carryBtnPressed() {
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Carriable* a, const Carriable* b) { return a->dFromP < b->dFromP; });
     Carriable& nearest = *candidates.front();
-    bool bouncy = dynamic_cast<BouncyBlock*>(&nearest) != nullptr;
+    bool bouncy = nearest.kind == PieceKind::BouncyBlock;
     if (nearest.dFromP > (bouncy ? BOUNCYREACH : PICKUPREACH)) return;
 
     nearest.grounded = nearest.newGrounded = false;
@@ -124,7 +117,7 @@ void HalvosEngine::carryBtnPressed() {
     p.carrying = &nearest;
     intoCarrierLayer(nearest, p);
     SoundControl::switched();
-    if (dynamic_cast<Battery*>(&nearest)) checkShiftChange();
+    if (nearest.kind == PieceKind::Battery) checkShiftChange();
 }
 
 void HalvosEngine::carryPressed(Carriable& piece, Enemy& carrier) {
@@ -135,7 +128,7 @@ void HalvosEngine::carryPressed(Carriable& piece, Enemy& carrier) {
         piece.carried = nullptr;
         intoCarryLayer(*this, piece);
         // A monster leaves the piece turned and scaled as it carried it.
-        if (dynamic_cast<Battery*>(&piece)) checkShiftChange();
+        if (piece.kind == PieceKind::Battery) checkShiftChange();
         return;
     }
     if (carrier.carrying) return;
@@ -145,7 +138,7 @@ void HalvosEngine::carryPressed(Carriable& piece, Enemy& carrier) {
         carrier.carrying = &piece;
         intoCarrierLayer(piece, carrier);
         piece.grounded = piece.newGrounded = false;
-        if (dynamic_cast<Battery*>(&piece)) checkShiftChange();
+        if (piece.kind == PieceKind::Battery) checkShiftChange();
     }
 }
 
@@ -158,8 +151,8 @@ void HalvosEngine::loop_moveCarriables() {
         c.v.y *= GENRES;
         c.y += c.v.y;
 
-        if (c.y > WRAPY) c.y = -WRAPY;
-        else if (c.y < -WRAPY) c.y = WRAPY;
+        if (c.y > tuning::WRAPY) c.y = -tuning::WRAPY;
+        else if (c.y < -tuning::WRAPY) c.y = tuning::WRAPY;
 
         // Crossing the seam changes carry layers but keeps the engine x.
         if (c.y + BLOCKSIZE <= 0 && c.parent() != carryLayerTop.get()) {

@@ -15,7 +15,8 @@
 
 #include "audio/sound_control.h"
 #include "platform/platform.h"
-#include "world/engine.h"
+#include "sim/collision.h"
+#include "sim/engine.h"
 
 namespace halvo {
 
@@ -179,13 +180,7 @@ constexpr size_t MAXCONTACTLETTERS = 8;
 constexpr double POWEREDRED = 255, POWEREDGREEN = 169, POWEREDBLUE = 0;
 
 // Engine coordinates of a piece: its layer moves only sideways.
-Point enginePoint(const Node& n) { return {n.x + (n.parent() ? n.parent()->x : 0), n.y}; }
-
-// Nearest whole unit, halves going up (-2.5 gives -2, 2.5 gives 3).
-double roundHalfUp(double v) {
-    double f = std::floor(v);
-    return v - f >= 0.5 ? f + 1 : f;
-}
+Point enginePoint(const Node& n) { return {n.x + layerOffset(n), n.y}; }
 
 bool inSeamRow(const Wire& w) { return w.y == 0 || w.y == -BLOCKSIZE; }
 

@@ -1,13 +1,15 @@
 #include "sim/collision.h"
 
+#include <cmath>
+
 #include "audio/sound_control.h"
 #include "sim/player.h"
-#include "world/pieces.h"
+#include "sim/pieces.h"
 
 namespace halvo {
 
 bool isPointInBlock(double px, double py, const Piece& piece, bool withOffset) {
-    double offset = withOffset && piece.parent() ? piece.parent()->x : 0;
+    double offset = withOffset ? layerOffset(piece) : 0;
     if (piece.isCarried()) return false;
     if (piece.alpha < 0.1) return false;
     double left = offset + piece.x, top = piece.y;
@@ -16,19 +18,25 @@ bool isPointInBlock(double px, double py, const Piece& piece, bool withOffset) {
 }
 
 bool mayTouch(const Piece& piece, double x0, double y0, double x1, double y1) {
-    double left = (piece.parent() ? piece.parent()->x : 0) + piece.x;
+    double left = layerOffset(piece) + piece.x;
     double right = left + BLOCKSIZE * piece.cellsX();
     double top = piece.y, bottom = top + BLOCKSIZE * piece.cellsY();
     return left <= x1 && right >= x0 && top <= y1 && bottom >= y0 && left <= right && top <= bottom;
 }
 
+double roundHalfUp(double v) {
+    // Not floor(v + 0.5): that sum rounds 0.49999999999999994 up to 1.
+    double r = std::floor(v);
+    return v - r >= 0.5 ? r + 1 : r;
+}
+
 bool testUnlockDoor(Piece& piece, Carrier& carrier) {
-    auto* key = dynamic_cast<Key*>(carrier.carrying);
+    auto* key = pieceAs<Key>(carrier.carrying);
     if (piece.door == 0 || !key || key->type != piece.door) return false;
     key->visible = false;
     if (key->parent()) key->parent()->removeChild(key);
     carrier.carrying = nullptr;  // the key keeps `carried`: it is spent
-    if (auto* door = dynamic_cast<BuildingBlock*>(&piece)) door->galpha = 0;
+    if (auto* door = pieceAs<BuildingBlock>(&piece)) door->galpha = 0;
     SoundControl::door();
     return true;
 }

@@ -19,6 +19,9 @@ bool mayTouch(const Piece& piece, double x0, double y0, double x1, double y1);
 // +1 for a positive number, -1 otherwise (zero included).
 inline double signOf(double n) { return n > 0 ? 1 : -1; }
 
+// The nearest whole number, halves going up: -2.5 gives -2, 2.5 gives 3.
+double roundHalfUp(double v);
+
 // Opens `piece` as a door with the key the carrier holds, if it is that key's door. The key
 // is spent, the door starts fading, and "doorOpen" plays. True when it opened.
 bool testUnlockDoor(Piece& piece, Carrier& carrier);

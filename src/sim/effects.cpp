@@ -11,7 +11,7 @@
 #include "assets/asset_library.h"
 #include "platform/platform.h"
 #include "sim/player.h"
-#include "world/engine.h"
+#include "sim/engine.h"
 
 namespace halvo {
 

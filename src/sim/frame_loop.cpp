@@ -3,13 +3,12 @@
 
 #include "audio/sound_control.h"
 #include "platform/platform.h"
-#include "shell/halvos_main.h"
 #include "sim/enemy.h"
 #include "sim/collision.h"
 #include "sim/player.h"
 #include "sim/player_control.h"
+#include "sim/engine.h"
 #include "world/number_text.h"
-#include "world/engine.h"
 
 namespace halvo {
 
@@ -81,13 +80,13 @@ void HalvosEngine::keyboarded(KeyEvent& e) {
     if (e.keyCode != keycode::BACK && e.keyCode != keycode::BACKSPACE) return;
     e.stopImmediatePropagation();
     e.preventDefault();
-    // The shell destroys this engine inside the call; nothing of it is touched afterwards.
-    if (main) main->stageEnd(false, stageNum);
+    // The shell destroys this engine inside the report; nothing of it is touched afterwards.
+    ended.emit(false, stageNum);
 }
 
 void HalvosEngine::endTimerComplete() {
     auto timer = std::move(endTimer);  // released when this handler returns
-    if (main) main->stageEnd(win, stageNum);
+    ended.emit(win, stageNum);
 }
 
 

@@ -6,7 +6,7 @@
 #include "audio/sound_control.h"
 #include "sim/enemy.h"
 #include "sim/player.h"
-#include "world/engine.h"
+#include "sim/engine.h"
 
 namespace halvo {
 
@@ -75,7 +75,7 @@ void HalvosEngine::loop_slideLayers() {
 void HalvosEngine::loop_hideBlocks() {
     auto hide = [](PieceList<BuildingBlock>& list) {
         for (auto& b : list) {
-            double offset = b->parent() ? b->parent()->x : 0;
+            double offset = layerOffset(*b);
             double left = offset + b->x, right = left + BLOCKSIZE * b->scaleX;
             auto inside = [](double e) { return e > -VIEWHALFWIDTH && e < VIEWHALFWIDTH; };
             b->visible = inside(left) || inside(right);

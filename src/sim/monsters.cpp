@@ -9,7 +9,7 @@
 #include "sim/collision.h"
 #include "sim/enemy.h"
 #include "sim/player.h"
-#include "world/engine.h"
+#include "sim/engine.h"
 
 namespace halvo {
 
@@ -30,12 +30,10 @@ constexpr double KEYREACH = 10;
 // A carried key rides here, relative to the monster, closing 1/CARRYEASE of the way a frame.
 constexpr double CARRYX = -10, CARRYY = -40;
 constexpr double CARRYEASE = 4;
-// Bodies that pass one outer edge reappear at the other.
-constexpr double WRAPEDGE = 500;
-// A monster pushed out of a wall is left this far clear of it.
-constexpr double WALLGAP = 0.2;
-constexpr double BOUNCESPEED = 50;
-constexpr int BOUNCEFRAME = 2;
+using tuning::BOUNCEFRAME;
+using tuning::BOUNCESPEED;
+using tuning::WALLGAP;
+using tuning::WRAPY;
 }  // namespace
 
 void HalvosEngine::loop_moveAndBlockEnemies() {
@@ -95,8 +93,8 @@ void HalvosEngine::loop_moveAndBlockEnemies() {
 
         // 7. Wrap at the outer edges, taking the key along.
         bool wrapped = false;
-        if (m.y > WRAPEDGE) m.y = -WRAPEDGE, wrapped = true;
-        else if (m.y < -WRAPEDGE) m.y = WRAPEDGE, wrapped = true;
+        if (m.y > WRAPY) m.y = -WRAPY, wrapped = true;
+        else if (m.y < -WRAPY) m.y = WRAPY, wrapped = true;
         if (wrapped && m.carrying) m.carrying->y = m.y + CARRYY;
 
         // 8. Collision pass: bottom, top, left, right against each solid piece, each test
@@ -107,7 +105,7 @@ void HalvosEngine::loop_moveAndBlockEnemies() {
                           m.y + m.col_bottom->y)) {
                 return;
             }
-            double left = (piece.parent() ? piece.parent()->x : 0) + piece.x;
+            double left = layerOffset(piece) + piece.x;
             for (const Node* point : {m.col_bottom, m.col_top, m.col_left, m.col_right}) {
                 if (!isPointInBlock(m.x + point->x, m.y + point->y, piece, true)) continue;
                 if (testUnlockDoor(piece, m)) return;
@@ -159,7 +157,7 @@ void HalvosEngine::loop_monsterPickup() {
         for (auto& k : keys) {
             // Spent keys are off the display and still marked carried.
             if (!k->parent() || k->carried) continue;
-            double kx = k->x + BLOCKSIZE / 2 + k->parent()->x, ky = k->y + BLOCKSIZE;
+            double kx = k->x + BLOCKSIZE / 2 + layerOffset(*k), ky = k->y + BLOCKSIZE;
             if (std::hypot(kx - m.x, ky - m.y) < KEYREACH) carryPressed(*k, m);
         }
     }
@@ -172,7 +170,7 @@ void HalvosEngine::loop_attackPlayer() {
         if (m.dead) continue;
         double d = std::hypot(p.x - m.x, (p.y - PLAYERMIDDLE) - (m.y - MONSTERMIDDLE));
         if (d >= ATTACKREACH) continue;
-        auto* tazer = dynamic_cast<Tazer*>(p.carrying);
+        auto* tazer = pieceAs<Tazer>(p.carrying);
         if (!tazer) {
             // The touch decides the frame: lava is not looked at.
             stageLost();

@@ -4,7 +4,7 @@
 #include "assets/collision_points.h"
 #include "assets/frame_art.h"
 #include "platform/platform.h"
-#include "world/engine.h"
+#include "sim/engine.h"
 
 namespace halvo {
 
@@ -35,6 +35,8 @@ Player::Player() : Clip(AssetLibrary::timeline("Player")) {
     col_top = markers[1].get();
     col_left2 = markers[3].get();
     col_right2 = markers[5].get();
+    leftPoints = {markers[2].get(), markers[3].get()};
+    rightPoints = {markers[4].get(), markers[5].get()};
     poseHead();
 }
 

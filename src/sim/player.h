@@ -40,6 +40,8 @@ public:
     Node* col_top = nullptr;
     Node* col_left2 = nullptr;
     Node* col_right2 = nullptr;
+    // The points of each side, in the order the wall test takes them.
+    std::vector<const Node*> leftPoints, rightPoints;
 
     void init();
     void playAnim(const std::string& label);

@@ -5,9 +5,8 @@
 #include "assets/asset_library.h"
 #include "assets/authored_layout.h"
 #include "platform/display_root.h"
-#include "shell/halvos_main.h"
-#include "shell/leading_integer.h"
-#include "world/engine.h"
+#include "world/leading_integer.h"
+#include "sim/engine.h"
 
 namespace halvo {
 
@@ -91,8 +90,8 @@ void PlayerControl::keyUp(const KeyEvent& e) {
 }
 
 Point PlayerControl::toCanvas(const TouchEvent& t) const {
-    // The shell's placement is the one transform from window pixels to canvas units.
-    const Node* shell = engine.main;
+    // The canvas's placement is the one transform from window pixels to canvas units.
+    const Node* shell = engine.touchSpace;
     double sx = shell ? shell->scaleX : 1, sy = shell ? shell->scaleY : 1;
     double ox = shell ? shell->x : 0, oy = shell ? shell->y : 0;
     return {(t.x - ox) / (sx != 0 ? sx : 1), (t.y - oy) / (sy != 0 ? sy : 1)};

@@ -2,24 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 
 #include "audio/sound_control.h"
 #include "sim/collision.h"
 #include "sim/player.h"
 #include "sim/player_control.h"
-#include "world/engine.h"
+#include "sim/engine.h"
 
 namespace halvo {
 
 namespace {
 // A carried piece rides this far above the robot's origin.
 constexpr double CARRYHEIGHT = 70;
-// Bodies that pass these rows reappear at the opposite one.
-constexpr double WRAPY = 500;
-// Side points are pushed this far clear of a wall.
-constexpr double WALLGAP = 0.2;
-constexpr double BOUNCESPEED = -50;
+using tuning::WALLGAP;
+using tuning::WRAPY;
 }  // namespace
 
 void HalvosEngine::loop_movePlayer() {
@@ -80,11 +76,11 @@ void HalvosEngine::loop_blockPlayer() {
             y0 = std::min(y0, p.y + m->y), y1 = std::max(y1, p.y + m->y);
         }
         if (!mayTouch(piece, x0, y0, x1, y1)) return;
-        double offset = piece.parent() ? piece.parent()->x : 0;
+        double offset = layerOffset(piece);
         // Feet.
         if (isPointInBlock(p.x + p.col_bottom->x, p.y + p.col_bottom->y, piece, true)) {
             if (testUnlockDoor(piece, p)) return;
-            auto* bouncy = dynamic_cast<BouncyBlock*>(&piece);
+            auto* bouncy = pieceAs<BouncyBlock>(&piece);
             bool headroom = false;
             if (bouncy) {
                 // The middle of the cell two rows above, in the bouncy block's own layer.
@@ -97,11 +93,11 @@ void HalvosEngine::loop_blockPlayer() {
             }
             if (bouncy && headroom) {
                 p.y = piece.y;
-                p.v.y = BOUNCESPEED;
+                p.v.y = -tuning::BOUNCESPEED;
                 p.grounded = false;
-                bouncy->gotoAndPlay(2);
+                bouncy->gotoAndPlay(tuning::BOUNCEFRAME);
             } else {
-                if (auto* sw = dynamic_cast<Switch*>(&piece)) sw->tempActive = true;
+                if (auto* sw = pieceAs<Switch>(&piece)) sw->tempActive = true;
                 p.y = piece.y;
                 p.v.y = 0;
                 p.newGrounded = true;
@@ -115,16 +111,14 @@ void HalvosEngine::loop_blockPlayer() {
             return;
         }
         // Sides.
-        for (Node* c : p.children()) {
-            if (!std::string_view(c->name).starts_with("col_left")) continue;
+        for (const Node* c : p.leftPoints) {
             if (isPointInBlock(p.x + c->x, p.y + c->y, piece, true) && !testUnlockDoor(piece, p)) {
                 p.x = offset + piece.x + BLOCKSIZE * piece.cellsX() - c->x + WALLGAP;
                 p.v.x = 0;
                 p.walled = true;
             }
         }
-        for (Node* c : p.children()) {
-            if (!std::string_view(c->name).starts_with("col_right")) continue;
+        for (const Node* c : p.rightPoints) {
             if (isPointInBlock(p.x + c->x, p.y + c->y, piece, true) && !testUnlockDoor(piece, p)) {
                 p.x = offset + piece.x - c->x - WALLGAP;
                 p.v.x = 0;

@@ -4,16 +4,16 @@
 #include "audio/sound_control.h"
 #include "sim/collision.h"
 #include "sim/player.h"
-#include "world/engine.h"
+#include "sim/engine.h"
 
 namespace halvo {
 
 namespace {
 
 // The two junctions: the seam, and the outer edges that the vertical wrap joins.
-constexpr double SEAMY = 0;
-constexpr double TOPEDGEY = -520;
-constexpr double BOTTOMEDGEY = 520;
+using tuning::BOTTOMEDGEY;
+using tuning::SEAMY;
+using tuning::TOPEDGEY;
 // Only a tube this many cells wide carries the robot; any other width ejects it.
 constexpr double CARRYINGWIDTH = 2;
 // Speed toward the junction gained per frame and per cell of the travel tube's height.
@@ -21,7 +21,7 @@ constexpr double TRAVELPUSH = 0.45 * HalvosEngine::GRAVITY;
 // Speed away from the junction added per frame while a tube refuses the robot.
 constexpr double EJECTPUSH = 3 * HalvosEngine::GRAVITY;
 
-double engineLeft(const BuildingBlock& t) { return (t.parent() ? t.parent()->x : 0) + t.x; }
+double engineLeft(const BuildingBlock& t) { return layerOffset(t) + t.x; }
 double topEdge(const BuildingBlock& t) { return t.y; }
 double bottomEdge(const BuildingBlock& t) { return t.y + BLOCKSIZE * t.scaleY; }
 

@@ -1,31 +1,10 @@
 #include "world/stage_text.h"
 
-#include <cstring>
+#include <pugixml.hpp>
 
-#include "sim/enemy.h"
-#include "world/engine.h"
 #include "world/number_text.h"
 
 namespace halvo {
-
-bool parseStageText(std::string_view text, pugi::xml_document& doc, std::string& error) {
-    if (text.size() > MAXSTAGETEXT) {
-        error = "stage text is " + std::to_string(text.size()) + " bytes, more than the limit of " +
-                std::to_string(MAXSTAGETEXT);
-        return false;
-    }
-    auto res = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!res) {
-        error = std::string("stage text is not well-formed XML: ") + res.description() +
-                " at offset " + std::to_string(res.offset);
-        return false;
-    }
-    if (!doc.document_element()) {
-        error = "stage text has no root element";
-        return false;
-    }
-    return true;
-}
 
 namespace {
 
@@ -34,23 +13,62 @@ double attr(const pugi::xml_node& n, const char* name) {
     return a ? parseNumber(a.value()) : 0;
 }
 
-}  // namespace
-
-std::vector<StageEntry> sectionEntries(const pugi::xml_node& root, const char* section) {
-    std::vector<StageEntry> out;
-    for (auto sec : root.children(section)) {
-        for (auto b : sec.children("b")) {
-            out.push_back({attr(b, "x"), attr(b, "y"), attr(b, "sx"), attr(b, "sy"), attr(b, "door"),
-                           attr(b, "type")});
-        }
+// Every "b" entry of every section with this name under the root, in document order.
+template <typename Entry, typename Read>
+void section(const pugi::xml_node& root, const char* name, std::vector<Entry>& out, Read read) {
+    for (auto sec : root.children(name)) {
+        for (auto b : sec.children("b")) out.push_back(read(b));
     }
-    return out;
 }
 
-void gateCell(const pugi::xml_node& root, double& x, double& y) {
-    auto g = root.child("gate");
-    x = g ? attr(g, "x") : 0;
-    y = g ? attr(g, "y") : 0;
+StageDescription::Cell cell(const pugi::xml_node& b) { return {attr(b, "x"), attr(b, "y")}; }
+
+StageDescription::Block block(const pugi::xml_node& b) {
+    return {attr(b, "x"), attr(b, "y"), attr(b, "sx"), attr(b, "sy")};
+}
+
+}  // namespace
+
+bool readStageText(std::string_view text, StageDescription& out, std::string& error) {
+    if (text.size() > MAXSTAGETEXT) {
+        error = "stage text is " + std::to_string(text.size()) + " bytes, more than the limit of " +
+                std::to_string(MAXSTAGETEXT);
+        return false;
+    }
+    pugi::xml_document doc;
+    auto res = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!res) {
+        error = std::string("stage text is not well-formed XML: ") + res.description() +
+                " at offset " + std::to_string(res.offset);
+        return false;
+    }
+    pugi::xml_node root = doc.document_element();
+    if (!root) {
+        error = "stage text has no root element";
+        return false;
+    }
+    StageDescription s;
+    section(root, "blocks", s.blocks, block);
+    section(root, "tubeblocks", s.tubeBlocks, [](const pugi::xml_node& b) {
+        return StageDescription::Tube{block(b), attr(b, "ftp")};
+    });
+    section(root, "doors", s.doors, [](const pugi::xml_node& b) {
+        return StageDescription::Door{block(b), attr(b, "door")};
+    });
+    section(root, "lavas", s.lavas, block);
+    section(root, "wires", s.wires, cell);
+    section(root, "batts", s.batts, cell);
+    section(root, "switches", s.switches, cell);
+    section(root, "bouncies", s.bouncies, cell);
+    section(root, "tazers", s.tazers, cell);
+    section(root, "enemies", s.enemies, cell);
+    section(root, "keys", s.keys, [](const pugi::xml_node& b) {
+        return StageDescription::Key{cell(b), attr(b, "type")};
+    });
+    // A missing gate stands at cell (0, 0), as does a missing axis.
+    if (auto g = root.child("gate")) s.gate = cell(g);
+    out = std::move(s);
+    return true;
 }
 
 namespace {
@@ -65,14 +83,24 @@ struct Writer {
         out += formatNumber(v);
         out += '"';
     }
+    void cell(const StageDescription::Cell& c) {
+        attr("x", c.x);
+        attr("y", c.y);
+    }
+    void block(const StageDescription::Block& b) {
+        attr("x", b.x);
+        attr("y", b.y);
+        attr("sx", b.sx);
+        attr("sy", b.sy);
+    }
     template <typename List, typename Fn>
     void section(const char* name, const List& list, Fn entry) {
         out += '<';
         out += name;
         out += '>';
-        for (const auto& p : list) {
+        for (const auto& e : list) {
             out += "<b";
-            entry(*p);
+            entry(e);
             out += " />";
         }
         out += "</";
@@ -83,54 +111,35 @@ struct Writer {
 
 }  // namespace
 
-std::string writeStageText(const HalvosEngine& e) {
+std::string writeStageText(const StageDescription& s) {
+    using D = StageDescription;
     Writer w;
     w.out.reserve(256);
     w.out += "<stage>";
-    auto block = [&](const BuildingBlock& b) {
-        w.attr("x", b.x / BLOCKSIZE);
-        w.attr("y", b.y / BLOCKSIZE);
-        w.attr("sx", b.scaleX);
-        w.attr("sy", b.scaleY);
-    };
-    auto cellOf = [&](const Node& n) {
-        w.attr("x", n.x / BLOCKSIZE);
-        w.attr("y", n.y / BLOCKSIZE);
-    };
-    auto startOf = [&](const Carriable& c) {
-        w.attr("x", c.startx / BLOCKSIZE);
-        w.attr("y", c.starty / BLOCKSIZE);
-    };
-    w.section("blocks", e.blocks, block);
-    w.section("tubeblocks", e.tubeBlocks, [&](const BuildingBlock& b) {
-        block(b);
-        w.attr("ftp", b.forceTubePos);
+    auto block = [&](const D::Block& b) { w.block(b); };
+    auto cell = [&](const D::Cell& c) { w.cell(c); };
+    w.section("blocks", s.blocks, block);
+    w.section("tubeblocks", s.tubeBlocks, [&](const D::Tube& t) {
+        w.block(t);
+        w.attr("ftp", t.ftp);
     });
-    w.section("doors", e.doors, [&](const BuildingBlock& b) {
-        block(b);
-        w.attr("door", b.door);
+    w.section("doors", s.doors, [&](const D::Door& d) {
+        w.block(d);
+        w.attr("door", d.door);
     });
-    w.section("lavas", e.lavas, block);
-    w.section("wires", e.wires, cellOf);
-    w.section("batts", e.batts, startOf);
-    w.section("switches", e.switches, cellOf);
-    w.section("bouncies", e.bouncies, startOf);
-    w.section("tazers", e.tazers, startOf);
-    w.section("enemies", e.enemies, [&](const Enemy& m) {
-        w.attr("x", m.startx);
-        w.attr("y", m.starty);
-    });
-    w.section("keys", e.keys, [&](const Key& k) {
-        startOf(k);
+    w.section("lavas", s.lavas, block);
+    w.section("wires", s.wires, cell);
+    w.section("batts", s.batts, cell);
+    w.section("switches", s.switches, cell);
+    w.section("bouncies", s.bouncies, cell);
+    w.section("tazers", s.tazers, cell);
+    w.section("enemies", s.enemies, cell);
+    w.section("keys", s.keys, [&](const D::Key& k) {
+        w.cell(k);
         w.attr("type", k.type);
     });
     w.out += "<gate";
-    if (e.gate) {
-        cellOf(*e.gate);
-    } else {
-        w.attr("x", 0);
-        w.attr("y", 0);
-    }
+    w.cell(s.gate);
     w.out += " /></stage>";
     return w.out;
 }

@@ -1,19 +1,17 @@
 // The robot's and the monster's timelines: where their labels stand, how their cycles loop
 // and hold, and which actions and sounds their frames carry.
 
-#include "assets/asset_library.h"
-#include "assets/frame_hooks.h"
-#include "audio/sound_control.h"
-#include "platform/audio_backend.h"
-#include "platform/clip.h"
-#include "platform/random.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "assets/asset_library.h"
+#include "assets/frame_events.h"
+#include "platform/clip.h"
 
 namespace halvo {
 namespace {
@@ -28,22 +26,30 @@ std::vector<int> run(Clip& c, int ticks) {
     return shown;
 }
 
-struct Actors : ::testing::Test {
-    RecordingAudio audio;
-    Random random;
+// Stands in for the game that runs the clips: hands out a set chance and notes what the
+// frames ask for. Clips under test are attached to `stage`, whose host it is.
+struct Actors : ::testing::Test, ClipHost {
+    Node stage;
     std::vector<std::pair<int, std::string>> actions;  // (frame, action) the body asked for
+    std::vector<std::string> sounds;                   // the sound events, in turn
     double chance = 0;
 
-    void SetUp() override {
-        SoundControl::attach(&audio, &random);
-        PlayerFrameHooks::action = [this](Clip& c, std::string_view a) {
-            actions.emplace_back(c.currentFrame(), std::string(a));
-        };
-        FrameChance::next = [this] { return chance; };
+    Actors() { stage.clipHost = this; }
+    double frameChance() override { return chance; }
+    void frameEvent(Clip& c, int event) override {
+        auto e = static_cast<FrameEvent>(event);
+        std::string name(frameEventName(e));
+        if (e == FrameEvent::spark || e == FrameEvent::smoke || e == FrameEvent::pickupEnd) {
+            actions.emplace_back(c.currentFrame(), name);
+        } else {
+            sounds.push_back(name);
+        }
     }
-    void TearDown() override {
-        PlayerFrameHooks::action = nullptr;
-        FrameChance::next = nullptr;
+    // A clip of `className` on the stage.
+    std::unique_ptr<Clip> actor(const char* className) {
+        auto c = std::make_unique<Clip>(AssetLibrary::timeline(className));
+        stage.addChild(c.get());
+        return c;
     }
 };
 
@@ -68,7 +74,8 @@ TEST_F(Actors, RobotCyclesLoopAtTheirActionFrames) {
         int loopTo;
     };
     for (Case c : {Case{"idle", 31, 1}, {"rollstart", 72, 43}, {"jumpstart", 102, 84}, {"laying", 365, 273}}) {
-        Clip body(AssetLibrary::timeline("Player"));
+        auto clip = actor("Player");
+        Clip& body = *clip;
         body.gotoAndPlay(c.from);
         auto shown = run(body, 200);
         auto at = std::find(shown.begin(), shown.end(), c.loopFrom);
@@ -86,7 +93,8 @@ TEST_F(Actors, WinAndDeathHoldAndPickupEndsAtItsLastFrame) {
         int hold;
     };
     for (Case c : {Case{"win", 180}, {"dead", 252}, {"pickup", 272}}) {
-        Clip body(AssetLibrary::timeline("Player"));
+        auto clip = actor("Player");
+        Clip& body = *clip;
         body.gotoAndPlay(c.label);
         run(body, 120);
         EXPECT_EQ(body.currentFrame(), c.hold) << c.label;
@@ -99,7 +107,8 @@ TEST_F(Actors, WinAndDeathHoldAndPickupEndsAtItsLastFrame) {
 }
 
 TEST_F(Actors, DyingThrowsSparksAndSmokeAndSquintsTheHead) {
-    Clip body(AssetLibrary::timeline("Player"));
+    auto clip = actor("Player");
+    Clip& body = *clip;
     Clip head(AssetLibrary::timeline("PlayerHead"));
     head.name = "head";
     body.addChild(&head);
@@ -128,7 +137,8 @@ TEST_F(Actors, HeadChoosesItsNextFaceByChance) {
     for (Case c : {Case{0.71, "blink"}, {0.7, "idle"}, {0, "idle"}}) {
         for (const char* from : {"idle", "blink"}) {
             chance = c.chance;
-            Clip head(t);
+            auto clip = actor("PlayerHead");
+            Clip& head = *clip;
             head.gotoAndPlay(from);
             int choice = std::string(from) == "idle" ? 20 : 31;
             while (head.currentFrame() + 1 < choice) head.advanceTree();
@@ -154,32 +164,28 @@ TEST_F(Actors, MonsterCyclesAndSounds) {
     for (Label l : {Label{"idle", 1}, {"startCrawl", 52}, {"crawl", 70}, {"dead", 89}, {"startIdle", 132}}) {
         EXPECT_EQ(t.frameOf(l.name), l.frame) << l.name;
     }
-    auto sounds = [&] {
-        std::vector<std::string> ids = audio.startedIds();
-        for (auto& id : ids) id = id.substr(0, id.find_first_of("0123456789"));
-        audio.log.clear();
-        return ids;
-    };
+    auto heard = [&] { return std::exchange(sounds, {}); };
     // Idle: one round of 50 frames, its grumble only on a draw above 0.7.
-    Clip monster(t);
+    auto clip = actor("Enemy");
+    Clip& monster = *clip;
     chance = 0.7;
     auto shown = run(monster, 50);
     EXPECT_EQ(shown.back(), 1);  // frame 51 sent it back
-    EXPECT_TRUE(sounds().empty());
+    EXPECT_TRUE(heard().empty());
     chance = 0.9;
     run(monster, 50);
-    EXPECT_EQ(sounds(), std::vector<std::string>{"monsterIdle"});
+    EXPECT_EQ(heard(), std::vector<std::string>{"monsterIdle"});
     // Starting to crawl: the attack cry, then five steps a round of the crawl loop.
     monster.gotoAndPlay("startCrawl");
     shown = run(monster, 36);
     EXPECT_EQ(shown.back(), 70);
-    EXPECT_EQ(sounds(), (std::vector<std::string>{"monsterAttack", "step", "step", "step", "step", "step"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"monsterAttack", "step", "step", "step", "step", "step"}));
     // Dying: its sound, then it holds at 131.
     monster.gotoAndPlay("dead");
     run(monster, 60);
     EXPECT_EQ(monster.currentFrame(), 131);
     EXPECT_FALSE(monster.isPlaying());
-    EXPECT_EQ(sounds(), std::vector<std::string>{"monsterDie"});
+    EXPECT_EQ(heard(), std::vector<std::string>{"monsterDie"});
     // Settling back runs into the idle loop.
     monster.gotoAndPlay("startIdle");
     shown = run(monster, 11);

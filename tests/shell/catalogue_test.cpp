@@ -16,7 +16,7 @@
 #include "platform/local_store.h"
 #include "platform/platform.h"
 #include "shell/halvos_main.h"
-#include "shell/leading_integer.h"
+#include "world/leading_integer.h"
 #include "test_support.h"
 #include "world/stage_text.h"
 
@@ -210,29 +210,28 @@ struct Pieces {
 };
 
 Pieces countPieces(const std::string& text, bool countBlocks) {
-    pugi::xml_document doc;
+    StageDescription d;
     std::string error;
-    EXPECT_TRUE(parseStageText(text, doc, error)) << error;
-    pugi::xml_node root = doc.document_element();
-    auto count = [&](const char* s) { return static_cast<int>(sectionEntries(root, s).size()); };
-    auto kinds = [&](const char* s, double StageEntry::*field) {
+    EXPECT_TRUE(readStageText(text, d, error)) << error;
+    auto count = [](const auto& list) { return static_cast<int>(list.size()); };
+    auto kinds = [](const auto& list, auto field) {
         std::string out;
-        for (const auto& e : sectionEntries(root, s)) out += std::to_string(static_cast<int>(e.*field));
+        for (const auto& e : list) out += std::to_string(static_cast<int>(e.*field));
         std::sort(out.begin(), out.end());
         return out;
     };
     Pieces p;
-    p.blocks = countBlocks ? count("blocks") : -1;
-    p.tubes = count("tubeblocks");
-    p.doors = kinds("doors", &StageEntry::door);
-    p.lavas = count("lavas");
-    p.wires = count("wires");
-    p.batts = count("batts");
-    p.switches = count("switches");
-    p.bouncies = count("bouncies");
-    p.tazers = count("tazers");
-    p.enemies = count("enemies");
-    p.keys = kinds("keys", &StageEntry::type);
+    p.blocks = countBlocks ? count(d.blocks) : -1;
+    p.tubes = count(d.tubeBlocks);
+    p.doors = kinds(d.doors, &StageDescription::Door::door);
+    p.lavas = count(d.lavas);
+    p.wires = count(d.wires);
+    p.batts = count(d.batts);
+    p.switches = count(d.switches);
+    p.bouncies = count(d.bouncies);
+    p.tazers = count(d.tazers);
+    p.enemies = count(d.enemies);
+    p.keys = kinds(d.keys, &StageDescription::Key::type);
     return p;
 }
 
@@ -326,7 +325,7 @@ TEST(BuiltInCatalogue, EveryStageIsInTheWritersFormWithTheContentsOfItsTable) {
         test::Stage built(text);
         std::string expected = text;
         if (auto s = expected.find("<stickies></stickies>"); s != std::string::npos) expected.erase(s, 21);
-        EXPECT_EQ(writeStageText(*built), expected) << "record " << n;
+        EXPECT_EQ(built.text(), expected) << "record " << n;
         auto want = expectedPieces().find(n);
         ASSERT_NE(want, expectedPieces().end()) << "record " << n << " has no row of its own";
         EXPECT_EQ(describe(countPieces(text, want->second.blocks >= 0)), describe(want->second))
@@ -366,16 +365,20 @@ TEST(BuiltInCatalogue, NoSolidPieceReachesTheTopRowsWhereAFallComesRound) {
     Catalogue c = readCatalogue(CATALOGUETEXT);
     for (int64_t n = 1; n <= test::BUILTINSTAGES; ++n) {
         if (!c.count(n)) continue;
-        pugi::xml_document doc;
+        StageDescription d;
         std::string error;
-        ASSERT_TRUE(parseStageText(c[n], doc, error)) << n << ": " << error;
-        for (const char* section : {"blocks", "tubeblocks", "doors", "lavas", "switches", "bouncies"}) {
-            for (pugi::xml_node b : doc.child("stage").child(section).children()) {
-                EXPECT_GE(b.attribute("y").as_int(), -11)
-                    << "stage " << n << " " << section << " at cell (" << b.attribute("x").as_int() << ", "
-                    << b.attribute("y").as_int() << ")";
+        ASSERT_TRUE(readStageText(c[n], d, error)) << n << ": " << error;
+        auto check = [&](const char* section, const auto& list) {
+            for (const auto& b : list) {
+                EXPECT_GE(b.y, -11) << "stage " << n << " " << section << " at cell (" << b.x << ", " << b.y << ")";
             }
-        }
+        };
+        check("blocks", d.blocks);
+        check("tubeblocks", d.tubeBlocks);
+        check("doors", d.doors);
+        check("lavas", d.lavas);
+        check("switches", d.switches);
+        check("bouncies", d.bouncies);
     }
 }
 

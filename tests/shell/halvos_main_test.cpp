@@ -5,9 +5,9 @@
 #include "audio/sound_control.h"
 #include "platform/local_store.h"
 #include "platform/platform.h"
-#include "shell/leading_integer.h"
+#include "world/leading_integer.h"
 #include "shell/stage_select.h"
-#include "world/engine.h"
+#include "sim/engine.h"
 
 namespace halvo {
 namespace {

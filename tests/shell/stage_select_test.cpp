@@ -13,7 +13,7 @@
 #include "platform/local_store.h"
 #include "platform/platform.h"
 #include "shell/halvos_main.h"
-#include "world/engine.h"
+#include "sim/engine.h"
 
 namespace halvo {
 namespace {

@@ -25,7 +25,7 @@ const char* const EVERYKIND =
 TEST(StageText, WriterGivesBackAStageInWritersFormCharacterForCharacter) {
     for (const char* text : {EVERYKIND, FALLBACKSTAGE}) {
         Stage s(text);
-        EXPECT_EQ(writeStageText(*s), text);
+        EXPECT_EQ(s.text(), text);
     }
 }
 
@@ -34,7 +34,7 @@ TEST(StageText, SectionsInAnyOrderBuildTheSameStageAndAreWrittenInTheFixedOrder)
                   "<blocks><b x=\"0\" y=\"0\" sx=\"2\" sy=\"1\" /></blocks>"
                   "<stickies><b x=\"9\" y=\"9\" /></stickies>"
                   "<wires><b x=\"3\" y=\"3\" /></wires>"));
-    EXPECT_EQ(writeStageText(*s),
+    EXPECT_EQ(s.text(),
               "<stage><blocks><b x=\"0\" y=\"0\" sx=\"2\" sy=\"1\" /></blocks><tubeblocks></tubeblocks>"
               "<doors></doors><lavas></lavas><wires><b x=\"3\" y=\"3\" /></wires><batts></batts>"
               "<switches></switches><bouncies></bouncies><tazers></tazers><enemies></enemies>"
@@ -63,7 +63,7 @@ TEST(StageText, OddEntriesAreReadAsTheFormSays) {
     EXPECT_EQ(s->enemies[0]->startx, 13);
     EXPECT_EQ(s->enemies[0]->starty, -40);
     EXPECT_EQ(s->enemies[0]->y, -40);
-    std::string out = writeStageText(*s);
+    std::string out = s.text();
     EXPECT_NE(out.find("<blocks><b x=\"2.5\" y=\"0\" sx=\"1\" sy=\"1\" /><b x=\"-3\" y=\"0\" sx=\"1\" "
                        "sy=\"1\" /><b x=\"1\" y=\"-2\" sx=\"1\" sy=\"1\" /></blocks>"),
               std::string::npos)
@@ -94,13 +94,13 @@ TEST(StageText, AGateAloneBuildsAnEmptyStage) {
 }
 
 TEST(StageText, ParseRefusesWhatIsNotAStage) {
-    pugi::xml_document doc;
+    StageDescription d;
     std::string error;
-    EXPECT_FALSE(parseStageText("<stage><blocks></stage>", doc, error));
+    EXPECT_FALSE(readStageText("<stage><blocks></stage>", d, error));
     EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(parseStageText("", doc, error));
-    EXPECT_FALSE(parseStageText(std::string(MAXSTAGETEXT + 1, ' '), doc, error));
-    EXPECT_TRUE(parseStageText("<anything/>", doc, error));
+    EXPECT_FALSE(readStageText("", d, error));
+    EXPECT_FALSE(readStageText(std::string(MAXSTAGETEXT + 1, ' '), d, error));
+    EXPECT_TRUE(readStageText("<anything/>", d, error));
 }
 
 }  // namespace

@@ -12,18 +12,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <pugixml.hpp>
+#include "platform/bounded_read.h"
+#include "world/stage_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The same bound the game puts on any stage text.
-constexpr std::uintmax_t MAXSTAGEFILE = 4 * 1024 * 1024;
 constexpr int BUILTINSTAGES = 20;
 // Ends each piece of the generated raw string; no stage text may hold it.
 constexpr const char* RAWEND = ")halvo\"";
@@ -55,24 +53,14 @@ std::vector<Record> records() {
 
 // Reads and checks one stage file; on failure says why in `error`.
 bool readStageText(const fs::path& path, std::string& text, std::string& error) {
-    std::error_code ec;
-    auto size = fs::file_size(path, ec);
-    if (ec) {
-        error = ec.message();
+    // The same bound the game puts on any stage text.
+    switch (halvo::readBoundedFile(path.string(), halvo::MAXSTAGETEXT, text)) {
+    case halvo::BoundedRead::ok: break;
+    case halvo::BoundedRead::tooLarge:
+        error = "larger than " + std::to_string(halvo::MAXSTAGETEXT) + " bytes";
         return false;
+    case halvo::BoundedRead::cannotRead: error = "cannot read it"; return false;
     }
-    if (size > MAXSTAGEFILE) {
-        error = "larger than " + std::to_string(MAXSTAGEFILE) + " bytes";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (!in && !in.eof()) {
-        error = "cannot read it";
-        return false;
-    }
-    text = all.str();
     // The one line may end with a line break, as editors like to leave it.
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
         text.pop_back();
@@ -95,14 +83,8 @@ bool readStageText(const fs::path& path, std::string& text, std::string& error) 
         error = std::string("holds ") + RAWEND;
         return false;
     }
-    pugi::xml_document doc;
-    auto result = doc.load_buffer(text.data(), text.size());
-    if (!result) {
-        error = std::string("not well-formed XML: ") + result.description() + " at character " +
-                std::to_string(result.offset + 1);
-        return false;
-    }
-    return true;
+    halvo::StageDescription stage;
+    return halvo::readStageText(text, stage, error);
 }
 
 // Writes through a temporary file, so an interrupted build never leaves half a source.

@@ -1,4 +1,4 @@
-#include "shell/leading_integer.h"
+#include "world/leading_integer.h"
 
 namespace halvo {
 

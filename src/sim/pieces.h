@@ -7,17 +7,20 @@
 #include <vector>
 
 #include "platform/clip.h"
+#include "world/stage_description.h"
 
 namespace halvo {
 
 class HalvosEngine;
 
-constexpr double BLOCKSIZE = 40;
+// Which class a piece is, for the rules that treat kinds apart.
+enum class PieceKind { BuildingBlock, Gate, Switch, Wire, Battery, BouncyBlock, Key, Tazer };
 
 // What every piece shares: its owner, and the answers the collision and door rules ask for.
 class Piece : public Clip {
 public:
-    explicit Piece(std::string_view className);
+    Piece(std::string_view className, PieceKind kind);
+    const PieceKind kind;
     HalvosEngine* engine = nullptr;
     int door = 0;  // door kind; 0 unless a door
     virtual bool isCarried() const { return false; }
@@ -26,10 +29,24 @@ public:
     virtual double cellsY() const { return 1; }
 };
 
+// The piece as its own class when it is of that kind, else none.
+template <typename T>
+T* pieceAs(Piece* p) {
+    return p && p->kind == T::KIND ? static_cast<T*>(p) : nullptr;
+}
+template <typename T>
+const T* pieceAs(const Piece* p) {
+    return p && p->kind == T::KIND ? static_cast<const T*>(p) : nullptr;
+}
+
+// The horizontal offset of the layer a piece lies in: its engine x is its x plus this.
+inline double layerOffset(const Node& n) { return n.parent() ? n.parent()->x : 0; }
+
 // Plain block, tube block, door or lava block. At scale 1 it covers one cell; its scales are
 // its width and height in cells.
 class BuildingBlock : public Piece {
 public:
+    static constexpr PieceKind KIND = PieceKind::BuildingBlock;
     static constexpr double BLOCKSIZE = halvo::BLOCKSIZE;
     static constexpr int DOORELEC = 1;
     static constexpr int DOORKEYRED = 2;
@@ -58,6 +75,7 @@ public:
 // The exit. Shown at scale 2, so the win test sees 2 x 2 cells from its position.
 class Gate : public Piece {
 public:
+    static constexpr PieceKind KIND = PieceKind::Gate;
     Gate();
     bool moving = false;
     bool carried = false;
@@ -69,6 +87,7 @@ public:
 // A pressure switch, one cell in a wire layer.
 class Switch : public Piece {
 public:
+    static constexpr PieceKind KIND = PieceKind::Switch;
     Switch();
     bool active = false;      // pressed, in effect
     bool tempActive = false;  // something stands on it this frame
@@ -79,6 +98,7 @@ public:
 // One cell of wire.
 class Wire : public Piece {
 public:
+    static constexpr PieceKind KIND = PieceKind::Wire;
     Wire();
     bool active = false;
     std::string touchingTB, touchingLR, touching;
@@ -87,7 +107,7 @@ public:
 // A piece the robot and the monsters can carry.
 class Carriable : public Piece {
 public:
-    explicit Carriable(std::string_view className);
+    Carriable(std::string_view className, PieceKind kind);
     Point v;
     bool grounded = true, newGrounded = true;
     Node* carried = nullptr;  // the carrier, or none
@@ -98,22 +118,26 @@ public:
 
 class Battery : public Carriable {
 public:
+    static constexpr PieceKind KIND = PieceKind::Battery;
     Battery();
 };
 
 class BouncyBlock : public Carriable {
 public:
+    static constexpr PieceKind KIND = PieceKind::BouncyBlock;
     BouncyBlock();
 };
 
 class Key : public Carriable {
 public:
+    static constexpr PieceKind KIND = PieceKind::Key;
     Key();
     int type = 0;  // equal to the door kind it opens
 };
 
 class Tazer : public Carriable {
 public:
+    static constexpr PieceKind KIND = PieceKind::Tazer;
     Tazer();
 };
 

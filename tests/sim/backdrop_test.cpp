@@ -1,4 +1,4 @@
-#include "world/backdrop.h"
+#include "sim/backdrop.h"
 
 #include <gtest/gtest.h>
 

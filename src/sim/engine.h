@@ -1,24 +1,23 @@
 #pragma once
 // HalvosEngine holds one running stage: the layers of the two halves, the piece lists, the
 // robot, the monsters and the input controller. The shell makes one for each stage started
-// and destroys it when the stage ends.
+// (see makeEngine) and destroys it when the stage ends.
 
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "platform/clip.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/node.h"
 #include "platform/signal.h"
-#include "world/pieces.h"
+#include "sim/pieces.h"
+#include "sim/tuning.h"
+#include "world/stage_description.h"
 
 namespace halvo {
 
-class HalvosMain;
 class Platform;
 class Player;
 class PlayerControl;
@@ -35,26 +34,31 @@ public:
 template <typename T>
 using PieceList = std::vector<std::unique_ptr<T>>;
 
-class HalvosEngine : public Node {
+// The engine is the host of its clips' frame scripts: their chance draws come from its
+// platform's random source, and their sounds and the robot's frame actions go through it.
+class HalvosEngine : public Node, public ClipHost {
 public:
-    // Tuning of play, in units and frames.
-    static constexpr double GRAVITY = 4;
-    static constexpr double GENRES = 0.9;
-    static constexpr double GROUNDRES = 0.5;
-    static constexpr double WALKSPEED = 6;
-    static constexpr double MAXAIRSPEED = 14;
-    static constexpr double JUMPSPEEDY = 30;
-    static constexpr double JUMPSPEEDX = 11;
+    static constexpr double GRAVITY = tuning::GRAVITY;
+    static constexpr double GENRES = tuning::GENRES;
+    static constexpr double GROUNDRES = tuning::GROUNDRES;
+    static constexpr double WALKSPEED = tuning::WALKSPEED;
+    static constexpr double MAXAIRSPEED = tuning::MAXAIRSPEED;
+    static constexpr double JUMPSPEEDY = tuning::JUMPSPEEDY;
+    static constexpr double JUMPSPEEDX = tuning::JUMPSPEEDX;
     static constexpr double BLOCKSIZE = halvo::BLOCKSIZE;
-    // Waits between an outcome and its report, in milliseconds.
-    static constexpr int WINWAIT = 2200;
-    static constexpr int LOSSWAIT = 2800;
+    static constexpr int WINWAIT = tuning::WINWAIT;
+    static constexpr int LOSSWAIT = tuning::LOSSWAIT;
 
     explicit HalvosEngine(Platform& platform);
     ~HalvosEngine() override;
 
     Platform& platform;
-    HalvosMain* main = nullptr;
+    // The outcome, with the stage key: after the end wait, or at once when the player gives
+    // up. A handler may destroy the engine; nothing of it is touched after the report.
+    Signal<bool, const std::string&> ended;
+    // The node whose placement in the window maps window pixels to canvas units, for the
+    // touch input; none means the canvas fills the window unscaled.
+    const Node* touchSpace = nullptr;
     std::string stageNum;
     bool editor = false;
     Point stageSize;
@@ -90,7 +94,11 @@ public:
     void init();
     void initEditor();
     void setSize(Point size) { stageSize = size; }
-    void buildFromXML(const pugi::xml_document& doc, const std::string& key);
+    // Builds the pieces of the parsed stage text, once, and keeps its key.
+    void buildFromXML(const StageDescription& stage, const std::string& key);
+    // The pieces as the stage text describes them: where they were put, not where play
+    // has moved them since.
+    StageDescription describe() const;
 
     void addBlock(double x, double y, double sx, double sy, bool tube = false, int door = 0,
                   bool lava = false);
@@ -122,6 +130,9 @@ public:
     void unpause();
     void keyboarded(KeyEvent& e);
     void endTimerComplete();
+
+    double frameChance() override;
+    void frameEvent(Clip& clip, int event) override;
 
     // Re-evaluation after a change that wires, batteries or tubes depend on.
     void checkShiftChange();
@@ -183,7 +194,7 @@ public:
         for (auto& s : switches) fn(*s);
     }
 
-    // Block, wire and carry layer of the half a y belongs to.
+    // The block layer of the half a y belongs to.
     Layer& blockLayerFor(double y) const { return y < 0 ? *blockLayerTop : *blockLayerBottom; }
 
 private:

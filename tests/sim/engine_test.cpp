@@ -1,4 +1,4 @@
-#include "world/engine.h"
+#include "sim/engine.h"
 
 #include <cmath>
 
@@ -111,10 +111,10 @@ TEST(EngineWorld, WiresPoweredFromTheStartMakeNoConnectionCue) {
 
 TEST(EngineWorld, ASecondBuildOnlyChangesTheStageKey) {
     Stage s(stage("<blocks><b x=\"0\" y=\"0\" sx=\"1\" sy=\"1\" /></blocks>"));
-    pugi::xml_document doc;
+    StageDescription d;
     std::string error;
-    ASSERT_TRUE(parseStageText(stage("<blocks><b x=\"1\" y=\"1\" sx=\"1\" sy=\"1\" /></blocks>"), doc, error));
-    s->buildFromXML(doc, "42");
+    ASSERT_TRUE(readStageText(stage("<blocks><b x=\"1\" y=\"1\" sx=\"1\" sy=\"1\" /></blocks>"), d, error));
+    s->buildFromXML(d, "42");
     EXPECT_EQ(s->stageNum, "42");
     EXPECT_EQ(s->blocks.size(), 1u);
 }

@@ -1,16 +1,16 @@
-#include "world/engine.h"
+#include "sim/engine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "assets/frame_hooks.h"
+#include "assets/frame_events.h"
 #include "audio/sound_control.h"
 #include "platform/platform.h"
+#include "sim/backdrop.h"
+#include "sim/collision.h"
 #include "sim/enemy.h"
 #include "sim/player.h"
 #include "sim/player_control.h"
-#include "world/backdrop.h"
-#include "world/stage_text.h"
 
 namespace halvo {
 
@@ -21,12 +21,7 @@ HalvosEngine::~HalvosEngine() {
 }
 
 void HalvosEngine::init() {
-    // The clips' frame actions draw their chances from this stage's random source and reach
-    // the robot through its own handler.
-    FrameChance::next = [this] { return platform.random.next(); };
-    PlayerFrameHooks::action = [this](Clip& body, std::string_view action) {
-        if (player && &body == player.get()) player->frameAction(action);
-    };
+    clipHost = this;
     for (auto* layer : {&dirtLayerTop, &dirtLayerBottom, &blockLayerTop, &blockLayerBottom,
                         &playerLayer, &wireLayerTop, &wireLayerBottom, &carryLayerTop,
                         &carryLayerBottom, &effectsLayerTop, &effectsLayerBottom}) {
@@ -67,15 +62,14 @@ void HalvosEngine::initEditor() {
     addChild(edwinLayer.get());
 }
 
-void HalvosEngine::buildFromXML(const pugi::xml_document& doc, const std::string& key) {
+void HalvosEngine::buildFromXML(const StageDescription& stage, const std::string& key) {
     stageNum = key;
     if (built) return;
     built = true;
-    pugi::xml_node root = doc.document_element();
 
     // The backdrop of each half starts at the leftmost of 0 and its plain blocks' left edges.
     double leftTop = 0, leftBottom = 0;
-    for (const auto& b : sectionEntries(root, "blocks")) {
+    for (const auto& b : stage.blocks) {
         addBlock(b.x, b.y, b.sx, b.sy);
         double& left = b.y < 0 ? leftTop : leftBottom;
         if (std::isfinite(b.x * BLOCKSIZE)) left = std::min(left, b.x * BLOCKSIZE);
@@ -85,30 +79,26 @@ void HalvosEngine::buildFromXML(const pugi::xml_document& doc, const std::string
         drawBackdrop(true, leftTop);
         for (auto& b : blocks) b->gotoAndStop("invis");
     }
-    for (const auto& b : sectionEntries(root, "tubeblocks")) addBlock(b.x, b.y, b.sx, b.sy, true);
-    for (const auto& b : sectionEntries(root, "doors")) {
-        addBlock(b.x, b.y, b.sx, b.sy, false, static_cast<int>(b.door));
-    }
-    for (const auto& b : sectionEntries(root, "wires")) addWire(b.x, b.y);
+    for (const auto& b : stage.tubeBlocks) addBlock(b.x, b.y, b.sx, b.sy, true);
+    for (const auto& b : stage.doors) addBlock(b.x, b.y, b.sx, b.sy, false, static_cast<int>(b.door));
+    for (const auto& b : stage.wires) addWire(b.x, b.y);
     // Wires powered from the start make no connection cue at the first re-evaluation.
     for (auto& w : wires) {
         w->color.redMultiplier = w->color.greenMultiplier = w->color.blueMultiplier = 0;
         w->color.redOffset = 255, w->color.greenOffset = 169, w->color.blueOffset = 0;
     }
-    for (const auto& b : sectionEntries(root, "batts")) addBatt(b.x, b.y);
-    for (const auto& b : sectionEntries(root, "switches")) addSwitch(b.x, b.y);
-    for (const auto& b : sectionEntries(root, "lavas")) addBlock(b.x, b.y, b.sx, b.sy, false, 0, true);
-    for (const auto& b : sectionEntries(root, "keys")) addKey(b.x, b.y, static_cast<int>(b.type));
-    for (const auto& b : sectionEntries(root, "tazers")) addTazer(b.x, b.y);
-    for (const auto& b : sectionEntries(root, "bouncies")) addBouncyBlock(b.x, b.y);
-    for (const auto& b : sectionEntries(root, "enemies")) addEnemy(b.x, b.y);
+    for (const auto& b : stage.batts) addBatt(b.x, b.y);
+    for (const auto& b : stage.switches) addSwitch(b.x, b.y);
+    for (const auto& b : stage.lavas) addBlock(b.x, b.y, b.sx, b.sy, false, 0, true);
+    for (const auto& k : stage.keys) addKey(k.x, k.y, static_cast<int>(k.type));
+    for (const auto& b : stage.tazers) addTazer(b.x, b.y);
+    for (const auto& b : stage.bouncies) addBouncyBlock(b.x, b.y);
+    for (const auto& m : stage.enemies) addEnemy(m.x, m.y);
 
-    double gx = 0, gy = 0;
-    gateCell(root, gx, gy);
     gate = std::make_unique<Gate>();
     gate->engine = this;
-    gate->x = gx * BLOCKSIZE;
-    gate->y = gy * BLOCKSIZE;
+    gate->x = stage.gate.x * BLOCKSIZE;
+    gate->y = stage.gate.y * BLOCKSIZE;
     gate->scaleX = gate->scaleY = 2;
     blockLayerTop->addChild(gate.get());
     gateMoved();
@@ -154,8 +144,8 @@ void HalvosEngine::addBlock(double x, double y, double sx, double sy, bool tube,
     b->tubePos = y < 0 ? 1 : -1;
     b->x -= layer.X;
     // Blocks that touch an outer edge point their tube out through it.
-    if (b->y == -520) b->tubePos = -1;
-    else if (b->y + BLOCKSIZE * sy == 520) b->tubePos = 1;
+    if (b->y == tuning::TOPEDGEY) b->tubePos = -1;
+    else if (b->y + BLOCKSIZE * sy == tuning::BOTTOMEDGEY) b->tubePos = 1;
     list->push_back(std::move(b));
 }
 
@@ -215,15 +205,6 @@ void HalvosEngine::addBouncyBlock(double x, double y) {
     markStart(addCellPiece<BouncyBlock>(bouncies, *carryLayerTop, *carryLayerBottom, x, y));
 }
 
-namespace {
-// Nearest integer with halves going up: -2.5 gives -2, 2.5 gives 3.
-double roundHalfUp(double v) {
-    // Not floor(v + 0.5): that sum rounds 0.49999999999999994 up to 1.
-    double r = std::floor(v);
-    return v - r >= 0.5 ? r + 1 : r;
-}
-}  // namespace
-
 void HalvosEngine::addEnemy(double x, double y) {
     auto m = std::make_unique<Enemy>();
     m->startx = roundHalfUp(x);
@@ -279,8 +260,7 @@ void HalvosEngine::gateMoved() {
 void HalvosEngine::destroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    FrameChance::next = nullptr;
-    PlayerFrameHooks::action = nullptr;
+    clipHost = nullptr;
     SoundControl::stopAllSounds();
     tickConnection_.disconnect();
     keyConnection_.disconnect();
@@ -297,6 +277,51 @@ void HalvosEngine::destroy() {
     // searching its layer's list to leave it.
     for (Node* layer : children()) layer->removeChildren();
     removeChildren();
+}
+
+double HalvosEngine::frameChance() { return platform.random.next(); }
+
+void HalvosEngine::frameEvent(Clip& clip, int event) {
+    switch (static_cast<FrameEvent>(event)) {
+    case FrameEvent::spark:
+    case FrameEvent::smoke:
+    case FrameEvent::pickupEnd:
+        if (player && &clip == player.get()) {
+            player->frameAction(frameEventName(static_cast<FrameEvent>(event)));
+        }
+        break;
+    case FrameEvent::monsterIdle: SoundControl::monsterIdle(); break;
+    case FrameEvent::monsterAttack: SoundControl::monsterAttack(); break;
+    case FrameEvent::step: SoundControl::step(); break;
+    case FrameEvent::monsterDie: SoundControl::monsterDie(); break;
+    case FrameEvent::switchPress: SoundControl::switched(); break;
+    case FrameEvent::bounce: SoundControl::bouncy(); break;
+    }
+}
+
+StageDescription HalvosEngine::describe() const {
+    StageDescription s;
+    auto block = [](const BuildingBlock& b) {
+        return StageDescription::Block{b.x / BLOCKSIZE, b.y / BLOCKSIZE, b.scaleX, b.scaleY};
+    };
+    auto cellOf = [](const Node& n) { return StageDescription::Cell{n.x / BLOCKSIZE, n.y / BLOCKSIZE}; };
+    // Carriables are written where they were put, wherever play has taken them since.
+    auto startOf = [](const Carriable& c) {
+        return StageDescription::Cell{c.startx / BLOCKSIZE, c.starty / BLOCKSIZE};
+    };
+    for (const auto& b : blocks) s.blocks.push_back(block(*b));
+    for (const auto& b : tubeBlocks) s.tubeBlocks.push_back({block(*b), double(b->forceTubePos)});
+    for (const auto& b : doors) s.doors.push_back({block(*b), double(b->door)});
+    for (const auto& b : lavas) s.lavas.push_back(block(*b));
+    for (const auto& w : wires) s.wires.push_back(cellOf(*w));
+    for (const auto& b : batts) s.batts.push_back(startOf(*b));
+    for (const auto& w : switches) s.switches.push_back(cellOf(*w));
+    for (const auto& b : bouncies) s.bouncies.push_back(startOf(*b));
+    for (const auto& t : tazers) s.tazers.push_back(startOf(*t));
+    for (const auto& m : enemies) s.enemies.push_back({m->startx, m->starty});
+    for (const auto& k : keys) s.keys.push_back({startOf(*k), double(k->type)});
+    if (gate) s.gate = cellOf(*gate);
+    return s;
 }
 
 }  // namespace halvo

@@ -1,10 +1,11 @@
-#include "world/pieces.h"
+#include "sim/pieces.h"
 
 #include <gtest/gtest.h>
 
 #include "audio/sound_control.h"
 #include "platform/audio_backend.h"
 #include "platform/random.h"
+#include "test_support.h"
 
 namespace halvo {
 namespace {
@@ -55,8 +56,13 @@ TEST_F(Records, PlayAnimPlaysToTheNextStopAndNeverRestartsTheSameLabel) {
     EXPECT_EQ(b.currentFrame(), 30);
 }
 
-TEST_F(Records, FrameScriptsRunWhenTheClipReachesTheirFrame) {
-    Switch s;
+// The sounds of the pieces' frames play through the engine that runs them.
+TEST(RecordsInAStage, FrameScriptsRunWhenTheClipReachesTheirFrame) {
+    test::Stage stage(test::stage("<switches><b x=\"0\" y=\"0\" /></switches>"
+                                  "<bouncies><b x=\"2\" y=\"0\" /></bouncies>"));
+    RecordingAudio& audio = stage.audio();
+    audio.log.clear();
+    Switch& s = *stage->switches[0];
     s.setActive(true);
     EXPECT_TRUE(s.active);
     EXPECT_EQ(s.currentLabel(), "on");
@@ -65,8 +71,9 @@ TEST_F(Records, FrameScriptsRunWhenTheClipReachesTheirFrame) {
     EXPECT_EQ(s.currentLabel(), "off");
     EXPECT_EQ(audio.startedIds().size(), 1u);
 
-    BouncyBlock bouncy;
+    BouncyBlock& bouncy = *stage->bouncies[0];
     bouncy.gotoAndPlay(2);
+    ASSERT_EQ(audio.startedIds().size(), 2u);
     EXPECT_EQ(audio.startedIds().back(), "bouncy");
     for (int i = 0; i < bouncy.totalFrames() + 2; ++i) bouncy.advanceTree();
     // The bounce runs on, comes back to the first frame and rests there.
