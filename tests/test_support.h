@@ -1,10 +1,10 @@
 #pragma once
 // Small fixtures shared by the tests: a headless platform with a stage built on it.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "audio/sound_control.h"
 #include "platform/platform.h"

@@ -9,7 +9,6 @@
 #include "json_writer.h"
 #include "replay.h"
 #include "sim_common.h"
-
 #include "audio/sound_control.h"
 #include "platform/platform.h"
 #include "shell/halvos_main.h"

@@ -3,6 +3,8 @@
 // nested records), kept in memory and written on flush. Each store is one JSON file under
 // the data directory, written atomically, so a crash leaves the old file or the new one.
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -11,8 +13,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace halvo {
 

@@ -3,13 +3,13 @@
 // in ascending order), the start-up load that keeps the stage store's working copy of it up to
 // date, and the export of the stored stages back into that form.
 
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace halvo {
 

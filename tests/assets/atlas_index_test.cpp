@@ -1,12 +1,13 @@
 // Reading the baked atlas's index, and packing sprites onto its pages.
 
 #include "assets/atlas_index.h"
-#include "assets/atlas_pack.h"
-#include "assets/sprites.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "assets/atlas_pack.h"
+#include "assets/sprites.h"
 
 namespace halvo {
 namespace {

@@ -2,18 +2,18 @@
 // pieces stay in their cells, the robot and the monster are drawn on their collision points,
 // and moving looks change from frame to frame.
 
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
 #include "assets/art_kit.h"
 #include "assets/asset_library.h"
 #include "assets/authored_layout.h"
 #include "assets/collision_points.h"
 #include "assets/frame_art.h"
 #include "assets/sprites.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <set>
-#include <string>
 
 namespace halvo {
 namespace {

@@ -1,9 +1,9 @@
 #include "platform/draw_walk.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace halvo {
 namespace {

@@ -1,8 +1,8 @@
 #include "platform/playback_table.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace halvo {
 namespace {

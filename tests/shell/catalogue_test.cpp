@@ -1,6 +1,7 @@
 #include "shell/catalogue.h"
 
 #include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,8 +9,6 @@
 #include <iterator>
 #include <set>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "audio/sound_control.h"
 #include "shell/builtin_stages.h"

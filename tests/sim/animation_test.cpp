@@ -1,10 +1,10 @@
 // The robot's animation on small stages: the easing of tilt and facing, which label plays
 // when, the pickup, the held outcome and the sparks and smoke of its end.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "sim/player.h"
 #include "test_support.h"

@@ -2,10 +2,10 @@
 // bouncy block's side-step, a monster's pick-up, and free pieces falling, landing and
 // changing halves.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "sim/enemy.h"
 #include "sim/player.h"

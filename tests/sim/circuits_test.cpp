@@ -1,14 +1,14 @@
 // Circuits: what carries power, what opens an electric door, the wires' looks, the seam, the
 // switch step, the cue, and stages far larger than any built-in one.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "sim/player.h"
 #include "test_support.h"

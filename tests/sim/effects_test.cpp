@@ -1,12 +1,12 @@
 // The effects step on small stages: door fades, tube, gate and lava particles, sparks and
 // smoke, and the won robot's rise and fade. The step is run on its own.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "sim/effects.h"
 #include "sim/player.h"

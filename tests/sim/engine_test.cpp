@@ -1,8 +1,8 @@
 #include "sim/engine.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "sim/enemy.h"
 #include "sim/player.h"

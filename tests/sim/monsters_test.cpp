@@ -1,10 +1,10 @@
 // Monsters on small stages: the chase, wall hops, leaps, bounces, switches, keys and doors,
 // the tazer, and lava. The monster steps are run on their own, with the robot put in place.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "sim/enemy.h"
 #include "sim/player.h"

@@ -1,10 +1,10 @@
 // Tubes: which pairs open, the hum, and the robot's passage through the seam and the wrap.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "sim/player.h"
 #include "test_support.h"

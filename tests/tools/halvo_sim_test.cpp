@@ -1,6 +1,7 @@
 // The headless tool as scripts use it: its output, and its answer to bad input.
 
 #include <sys/wait.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,8 +11,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "shell/fallback_stage.h"
 

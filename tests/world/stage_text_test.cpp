@@ -29,6 +29,19 @@ TEST(StageText, WriterGivesBackAStageInWritersFormCharacterForCharacter) {
     }
 }
 
+// The text round trip holds without an engine too, and the engine describes what it built
+// as the reader read it.
+TEST(StageText, ADescriptionReadFromTheWritersFormIsWrittenBackTheSame) {
+    for (const char* text : {EVERYKIND, FALLBACKSTAGE}) {
+        StageDescription d;
+        std::string error;
+        ASSERT_TRUE(readStageText(text, d, error)) << error;
+        EXPECT_EQ(writeStageText(d), text);
+        Stage s(text);
+        EXPECT_EQ(s->describe(), d);
+    }
+}
+
 TEST(StageText, SectionsInAnyOrderBuildTheSameStageAndAreWrittenInTheFixedOrder) {
     Stage s(stage("<gate x=\"1\" y=\"2\" /><keys><b x=\"1\" y=\"1\" type=\"4\" /></keys>"
                   "<blocks><b x=\"0\" y=\"0\" sx=\"2\" sy=\"1\" /></blocks>"

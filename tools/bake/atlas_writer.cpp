@@ -1,14 +1,14 @@
 #include "atlas_writer.h"
 
-#include "assets/atlas_index.h"
-#include "assets/atlas_pack.h"
-#include "sprite_render.h"
-
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
+
+#include "assets/atlas_index.h"
+#include "assets/atlas_pack.h"
+#include "sprite_render.h"
 
 namespace halvo::bake {
 

@@ -1,10 +1,10 @@
 // Painters of the robot's and the monster's parts. The robot faces +x (its face screen and
 // belly panel are toward the right of each sprite); the monster is seen from the front.
 
-#include "draw_kit.h"
-
 #include <cmath>
 #include <numbers>
+
+#include "draw_kit.h"
 
 namespace halvo::bake {
 

@@ -1,9 +1,9 @@
 // Painters of the effects' sprites and of the canvas's background and cover.
 
-#include "draw_kit.h"
-
 #include <cmath>
 #include <numbers>
+
+#include "draw_kit.h"
 
 namespace halvo::bake {
 

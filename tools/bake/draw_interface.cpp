@@ -1,10 +1,10 @@
 // Painters of the play interface (touch buttons, hint cards and their pictures), of the
 // panels' nine-slice, and of the editor's palette, handles and block marker.
 
-#include "draw_kit.h"
-
 #include <cmath>
 #include <numbers>
+
+#include "draw_kit.h"
 
 namespace halvo::bake {
 

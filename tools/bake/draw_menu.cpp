@@ -1,10 +1,10 @@
 // Painters of the select screen: stage boxes, round and pill buttons, the check box and the
 // icons drawn on them (dark glyphs on light buttons).
 
-#include "draw_kit.h"
-
 #include <cmath>
 #include <numbers>
+
+#include "draw_kit.h"
 
 namespace halvo::bake {
 

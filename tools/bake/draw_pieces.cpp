@@ -1,10 +1,10 @@
 // Painters of the stage pieces' sprites: earth, lava, doors, tubes, wires, the switch, the
 // carriable pieces and the gate.
 
-#include "draw_kit.h"
-
 #include <cmath>
 #include <numbers>
+
+#include "draw_kit.h"
 
 namespace halvo::bake {
 

@@ -8,14 +8,14 @@
 //   halvo-bake --scene OUT.png [SCALE]        a sample stage on the whole canvas
 //   halvo-bake --menu OUT.png [SCALE]         the select screen as laid out
 
-#include "atlas_writer.h"
-#include "preview.h"
-
 #include <cairo.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "atlas_writer.h"
+#include "preview.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 #include "preview.h"
 
-#include "assets/asset_library.h"
-#include "assets/authored_layout.h"
-#include "assets/clip_frames.h"
-#include "assets/frame_art.h"
-#include "sprite_render.h"
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <vector>
+
+#include "assets/asset_library.h"
+#include "assets/authored_layout.h"
+#include "assets/clip_frames.h"
+#include "assets/frame_art.h"
+#include "sprite_render.h"
 
 namespace halvo::bake {
 

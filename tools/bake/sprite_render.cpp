@@ -1,8 +1,8 @@
 #include "sprite_render.h"
 
-#include "draw_kit.h"
-
 #include <cmath>
+
+#include "draw_kit.h"
 
 namespace halvo::bake {
 

@@ -1,12 +1,11 @@
 #include "platform/sdl/sdl_renderer.h"
 
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <vector>
-
-#include <SDL_image.h>
-
 #include <fstream>
 #include <sstream>
 

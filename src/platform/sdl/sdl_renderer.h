@@ -10,7 +10,6 @@
 
 #include "assets/atlas_index.h"
 #include "assets/frame_art.h"
-
 #include "platform/draw_walk.h"
 #include "platform/sdl/sdl_text.h"
 
