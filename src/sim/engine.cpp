@@ -251,7 +251,7 @@ HALVO_REMOVE(removeEnemy, Enemy, enemies)
 
 void HalvosEngine::gateMoved() {
     if (!gate) return;
-    if (gate->parent()) gate->x += gate->parent()->x;
+    gate->x += layerOffset(*gate);
     Layer& layer = blockLayerFor(gate->y);
     layer.addChild(gate.get());
     gate->x -= layer.X;
