@@ -1,7 +1,5 @@
 #include "sim/collision.h"
 
-#include <cmath>
-
 #include "audio/sound_control.h"
 #include "sim/player.h"
 #include "sim/pieces.h"
@@ -22,12 +20,6 @@ bool mayTouch(const Piece& piece, double x0, double y0, double x1, double y1) {
     double right = left + BLOCKSIZE * piece.cellsX();
     double top = piece.y, bottom = top + BLOCKSIZE * piece.cellsY();
     return left <= x1 && right >= x0 && top <= y1 && bottom >= y0 && left <= right && top <= bottom;
-}
-
-double roundHalfUp(double v) {
-    // Not floor(v + 0.5): that sum rounds 0.49999999999999994 up to 1.
-    double r = std::floor(v);
-    return v - r >= 0.5 ? r + 1 : r;
 }
 
 bool testUnlockDoor(Piece& piece, Carrier& carrier) {

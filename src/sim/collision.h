@@ -2,6 +2,8 @@
 // The tests that nearly every rule of play shares: a point against a piece's rectangle, the
 // sign of a number, and a carried key opening its door.
 
+#include <cmath>
+
 namespace halvo {
 
 class Piece;
@@ -20,7 +22,11 @@ bool mayTouch(const Piece& piece, double x0, double y0, double x1, double y1);
 inline double signOf(double n) { return n > 0 ? 1 : -1; }
 
 // The nearest whole number, halves going up: -2.5 gives -2, 2.5 gives 3.
-double roundHalfUp(double v);
+inline double roundHalfUp(double v) {
+    // Not floor(v + 0.5): that sum rounds 0.49999999999999994 up to 1.
+    double r = std::floor(v);
+    return v - r >= 0.5 ? r + 1 : r;
+}
 
 // Opens `piece` as a door with the key the carrier holds, if it is that key's door. The key
 // is spent, the door starts fading, and "doorOpen" plays. True when it opened.
