@@ -140,7 +140,7 @@ int runCommand(const std::vector<std::string>& args) {
 
     std::string error, inputsText, stageText;
     std::vector<Hold> holds;
-    if (!readStage(inputs, inputsText, error)) return bad(error);
+    if (!readStage(inputs, inputsText, error, "inputs file")) return bad(error);
     if (!parseInputs(inputsText, holds, error)) return bad(error);
 
     Platform platform(std::make_unique<RecordingAudio>(), seed);

@@ -13,8 +13,10 @@ namespace halvo {
 
 constexpr int EXIT_BADINPUT = 2;
 
-// Reads a stage text from a path or standard input, refusing anything over the size bound.
-inline bool readStage(const std::string& source, std::string& text, std::string& error) {
+// Reads a stage text (or what `what` names) from a path or standard input, refusing anything
+// over the size bound.
+inline bool readStage(const std::string& source, std::string& text, std::string& error,
+                      const char* what = "stage text") {
     std::istream* in = &std::cin;
     std::ifstream file;
     if (source != "-") {
@@ -28,7 +30,7 @@ inline bool readStage(const std::string& source, std::string& text, std::string&
     switch (readBounded(*in, MAXSTAGETEXT, text)) {
     case BoundedRead::ok: return true;
     case BoundedRead::tooLarge:
-        error = "stage text is larger than " + std::to_string(MAXSTAGETEXT) + " bytes";
+        error = std::string(what) + " is larger than " + std::to_string(MAXSTAGETEXT) + " bytes";
         return false;
     case BoundedRead::cannotRead: break;
     }

@@ -1,6 +1,7 @@
 #include "sim/backdrop.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -38,9 +39,10 @@ void boxBlur(std::vector<float>& a, int w, int h, int size) {
     }
 }
 
-// A small integer hash for the earth's grain; the same everywhere.
-uint32_t hash(int x, int y) {
-    uint32_t h = static_cast<uint32_t>(x) * 0x8DA6B343u ^ static_cast<uint32_t>(y) * 0xD8163841u;
+// A small integer hash for the earth's grain; the same everywhere. Coordinates wrap round
+// far out, which the grain does not mind.
+uint32_t hash(uint32_t x, uint32_t y) {
+    uint32_t h = x * 0x8DA6B343u ^ y * 0xD8163841u;
     h ^= h >> 13;
     h *= 0x85EBCA6Bu;
     return h ^ (h >> 16);
@@ -76,22 +78,55 @@ std::unique_ptr<Raster> makeBackdrop(const Node& blockLayer, double left, bool t
     int h = static_cast<int>(std::min<double>(hq, MAXBACKDROPPIXELS));
 
     // Coverage of each raster pixel by the blocks, with partial pixels at fractional edges.
+    // A pixel that some block covers whole is simply covered; only the rims of blocks that
+    // end inside a pixel add up fractions, block by block. So the whole cells of a block are
+    // counted in a table of corners and summed once at the end: a stage of thousands of big
+    // blocks costs their outlines, not their areas.
     double dy = top ? H : 0;
     std::vector<float> cover(std::size_t(w) * h, 0.f);
+    std::vector<int> whole(std::size_t(w + 1) * (h + 1), 0);
+    auto corner = [&](int px, int py, int d) { whole[std::size_t(py) * (w + 1) + px] += d; };
     for (const Rect& r : rects) {
         double x0 = (r.x - left) / BACKDROPSCALE, x1 = (r.right() - left) / BACKDROPSCALE;
         double y0 = (r.y + dy) / BACKDROPSCALE, y1 = (r.bottom() + dy) / BACKDROPSCALE;
-        int px0 = static_cast<int>(std::floor(std::max(x0, 0.0)));
-        int px1 = static_cast<int>(std::ceil(std::min(x1, double(w))));
-        int py0 = static_cast<int>(std::floor(std::max(y0, 0.0)));
-        int py1 = static_cast<int>(std::ceil(std::min(y1, double(h))));
-        for (int py = py0; py < py1; ++py) {
+        // Only the part inside the raster is drawn: the bound keeps far blocks (a raster
+        // position of 1e300 is finite) from reaching past it, and the casts in range.
+        double cx0 = std::clamp(x0, 0.0, double(w)), cx1 = std::clamp(x1, 0.0, double(w));
+        double cy0 = std::clamp(y0, 0.0, double(h)), cy1 = std::clamp(y1, 0.0, double(h));
+        if (cx0 >= cx1 || cy0 >= cy1) continue;
+        int px0 = static_cast<int>(std::floor(cx0)), px1 = static_cast<int>(std::ceil(cx1));
+        int py0 = static_cast<int>(std::floor(cy0)), py1 = static_cast<int>(std::ceil(cy1));
+        // The pixels it covers whole: [ix0, ix1) x [iy0, iy1).
+        int ix0 = static_cast<int>(std::ceil(cx0)), ix1 = static_cast<int>(std::floor(cx1));
+        int iy0 = static_cast<int>(std::ceil(cy0)), iy1 = static_cast<int>(std::floor(cy1));
+        bool inner = ix0 < ix1 && iy0 < iy1;
+        if (inner) {
+            corner(ix0, iy0, 1), corner(ix1, iy0, -1), corner(ix0, iy1, -1), corner(ix1, iy1, 1);
+        }
+        auto part = [&](int px, int py) {
             double fy = std::min(y1, py + 1.0) - std::max(y0, double(py));
-            for (int px = px0; px < px1; ++px) {
-                double fx = std::min(x1, px + 1.0) - std::max(x0, double(px));
-                float& c = cover[std::size_t(py) * w + px];
-                c = std::min(1.f, c + static_cast<float>(fx * fy));
+            double fx = std::min(x1, px + 1.0) - std::max(x0, double(px));
+            float& c = cover[std::size_t(py) * w + px];
+            c = std::min(1.f, c + static_cast<float>(fx * fy));
+        };
+        for (int py = py0; py < py1; ++py) {
+            bool innerRow = inner && py >= iy0 && py < iy1;
+            if (!innerRow) {
+                for (int px = px0; px < px1; ++px) part(px, py);
+                continue;
             }
+            for (int px = px0; px < ix0; ++px) part(px, py);
+            for (int px = ix1; px < px1; ++px) part(px, py);
+        }
+    }
+    for (int py = 0; py < h; ++py) {
+        for (int px = 0; px < w; ++px) {
+            // Summed from the corners: how many blocks cover this pixel whole.
+            int& n = whole[std::size_t(py) * (w + 1) + px];
+            if (px > 0) n += whole[std::size_t(py) * (w + 1) + px - 1];
+            if (py > 0) n += whole[std::size_t(py - 1) * (w + 1) + px];
+            if (px > 0 && py > 0) n -= whole[std::size_t(py - 1) * (w + 1) + px - 1];
+            if (n > 0) cover[std::size_t(py) * w + px] = 1.f;
         }
     }
 
@@ -103,13 +138,14 @@ std::unique_ptr<Raster> makeBackdrop(const Node& blockLayer, double left, bool t
     raster->height = h;
     raster->pixels.resize(std::size_t(w) * h);
     // The earth darkens toward its edges, where the blurred coverage falls off.
-    int ox = static_cast<int>(std::floor(left / BACKDROPSCALE));
-    int oy = static_cast<int>(std::floor(-dy / BACKDROPSCALE));
+    auto toInt = [](double v) { return static_cast<int>(std::clamp(std::floor(v), double(INT_MIN), double(INT_MAX))); };
+    auto ox = static_cast<uint32_t>(toInt(left / BACKDROPSCALE));
+    auto oy = static_cast<uint32_t>(toInt(-dy / BACKDROPSCALE));
     for (int py = 0; py < h; ++py) {
         for (int px = 0; px < w; ++px) {
             std::size_t i = std::size_t(py) * w + px;
             double a = cover[i], g = std::min(1.0f, glow[i]);
-            uint32_t grain = hash(px + ox, py + oy);
+            uint32_t grain = hash(static_cast<uint32_t>(px) + ox, static_cast<uint32_t>(py) + oy);
             double n = ((grain & 0xFF) / 255.0 - 0.5) * 18;
             double pebble = ((grain >> 8) & 0x3F) == 0 ? -22 : 0;
             double depth = 0.55 + 0.45 * g;  // 1 deep inside, darker near the rim

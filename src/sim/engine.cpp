@@ -80,7 +80,7 @@ void HalvosEngine::buildFromXML(const StageDescription& stage, const std::string
         for (auto& b : blocks) b->gotoAndStop("invis");
     }
     for (const auto& b : stage.tubeBlocks) addBlock(b.x, b.y, b.sx, b.sy, true);
-    for (const auto& b : stage.doors) addBlock(b.x, b.y, b.sx, b.sy, false, static_cast<int>(b.door));
+    for (const auto& b : stage.doors) addBlock(b.x, b.y, b.sx, b.sy, false, b.door);
     for (const auto& b : stage.wires) addWire(b.x, b.y);
     // Wires powered from the start make no connection cue at the first re-evaluation.
     for (auto& w : wires) {
@@ -90,7 +90,7 @@ void HalvosEngine::buildFromXML(const StageDescription& stage, const std::string
     for (const auto& b : stage.batts) addBatt(b.x, b.y);
     for (const auto& b : stage.switches) addSwitch(b.x, b.y);
     for (const auto& b : stage.lavas) addBlock(b.x, b.y, b.sx, b.sy, false, 0, true);
-    for (const auto& k : stage.keys) addKey(k.x, k.y, static_cast<int>(k.type));
+    for (const auto& k : stage.keys) addKey(k.x, k.y, k.type);
     for (const auto& b : stage.tazers) addTazer(b.x, b.y);
     for (const auto& b : stage.bouncies) addBouncyBlock(b.x, b.y);
     for (const auto& m : stage.enemies) addEnemy(m.x, m.y);
@@ -116,7 +116,7 @@ void HalvosEngine::drawBackdrop(bool top, double left) {
     (top ? backdropTop : backdropBottom) = std::move(raster);
 }
 
-void HalvosEngine::addBlock(double x, double y, double sx, double sy, bool tube, int door,
+void HalvosEngine::addBlock(double x, double y, double sx, double sy, bool tube, double door,
                             bool lava) {
     auto b = std::make_unique<BuildingBlock>();
     b->x = BLOCKSIZE * x;
@@ -135,7 +135,9 @@ void HalvosEngine::addBlock(double x, double y, double sx, double sy, bool tube,
         list = &tubeBlocks;
     } else if (door != 0) {
         static const char* looks[] = {"doorElec", "doorKeyRed", "doorKeyBlue", "doorKeyGreen"};
-        if (door >= 1 && door <= 4) b->gotoAndStop(looks[door - 1]);
+        for (int kind = 1; kind <= 4; ++kind) {
+            if (door == kind) b->gotoAndStop(looks[kind - 1]);
+        }
         b->door = door;
         list = &doors;
     }
@@ -182,11 +184,13 @@ void HalvosEngine::addBatt(double x, double y) {
     markStart(addCellPiece<Battery>(batts, *carryLayerTop, *carryLayerBottom, x, y));
 }
 
-void HalvosEngine::addKey(double x, double y, int type) {
+void HalvosEngine::addKey(double x, double y, double type) {
     auto k = std::make_unique<Key>();
     k->type = type;
     static const char* looks[] = {"keyRed", "keyBlue", "keyGreen"};
-    if (type >= 2 && type <= 4) k->gotoAndStop(looks[type - 2]);
+    for (int colour = 2; colour <= 4; ++colour) {
+        if (type == colour) k->gotoAndStop(looks[colour - 2]);
+    }
     k->x = BLOCKSIZE * x;
     k->y = BLOCKSIZE * y;
     k->engine = this;
@@ -311,7 +315,7 @@ StageDescription HalvosEngine::describe() const {
     };
     for (const auto& b : blocks) s.blocks.push_back(block(*b));
     for (const auto& b : tubeBlocks) s.tubeBlocks.push_back({block(*b), double(b->forceTubePos)});
-    for (const auto& b : doors) s.doors.push_back({block(*b), double(b->door)});
+    for (const auto& b : doors) s.doors.push_back({block(*b), b->door});
     for (const auto& b : lavas) s.lavas.push_back(block(*b));
     for (const auto& w : wires) s.wires.push_back(cellOf(*w));
     for (const auto& b : batts) s.batts.push_back(startOf(*b));
@@ -319,7 +323,7 @@ StageDescription HalvosEngine::describe() const {
     for (const auto& b : bouncies) s.bouncies.push_back(startOf(*b));
     for (const auto& t : tazers) s.tazers.push_back(startOf(*t));
     for (const auto& m : enemies) s.enemies.push_back({m->startx, m->starty});
-    for (const auto& k : keys) s.keys.push_back({startOf(*k), double(k->type)});
+    for (const auto& k : keys) s.keys.push_back({startOf(*k), k->type});
     if (gate) s.gate = cellOf(*gate);
     return s;
 }

@@ -100,12 +100,12 @@ public:
     // has moved them since.
     StageDescription describe() const;
 
-    void addBlock(double x, double y, double sx, double sy, bool tube = false, int door = 0,
+    void addBlock(double x, double y, double sx, double sy, bool tube = false, double door = 0,
                   bool lava = false);
     void addWire(double x, double y);
     void addSwitch(double x, double y);
     void addBatt(double x, double y);
-    void addKey(double x, double y, int type);
+    void addKey(double x, double y, double type);
     void addTazer(double x, double y);
     void addBouncyBlock(double x, double y);
     void addEnemy(double x, double y);

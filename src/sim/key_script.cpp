@@ -3,10 +3,33 @@
 #include <algorithm>
 #include <charconv>
 #include <sstream>
+#include <string_view>
 
 #include "platform/events.h"
 
 namespace halvo {
+
+namespace {
+// Text from the file as a message shows it: in quotes, bytes that are not printable as \xHH,
+// so that a message never carries control bytes to the terminal, and cut short if long.
+std::string shown(std::string_view text) {
+    constexpr std::size_t MAXSHOWN = 32;
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out = "'";
+    for (std::size_t i = 0; i < text.size() && i < MAXSHOWN; ++i) {
+        auto u = static_cast<unsigned char>(text[i]);
+        if (u >= 0x20 && u < 0x7F && u != '\\') {
+            out += text[i];
+        } else {
+            out += "\\x";
+            out += digits[u >> 4];
+            out += digits[u & 15];
+        }
+    }
+    if (text.size() > MAXSHOWN) out += "...";
+    return out + "'";
+}
+}  // namespace
 
 bool parseInputs(const std::string& text, std::vector<Hold>& out, std::string& error) {
     std::istringstream in(text);
@@ -26,7 +49,7 @@ bool parseInputs(const std::string& text, std::vector<Hold>& out, std::string& e
         Hold h;
         auto r = std::from_chars(count.data(), count.data() + count.size(), h.frames);
         if (r.ec != std::errc() || r.ptr != count.data() + count.size() || h.frames < 0) {
-            error = where + "bad count '" + count + "'";
+            error = where + "bad count " + shown(count);
             return false;
         }
         if (keys != "-") {
@@ -34,10 +57,12 @@ bool parseInputs(const std::string& text, std::vector<Hold>& out, std::string& e
                 int code = c == 'L' ? keycode::LEFT : c == 'R' ? keycode::RIGHT : c == 'U' ? keycode::UP
                          : c == 'D' ? keycode::DOWN : c == 'B' ? keycode::BACKSPACE : 0;
                 if (!code) {
-                    error = where + "unknown key '" + std::string(1, c) + "'";
+                    error = where + "unknown key " + shown(std::string_view(&c, 1));
                     return false;
                 }
-                h.keys.push_back(code);
+                // A key named twice is held once: a hold has at most five keys, however
+                // long its line.
+                if (std::find(h.keys.begin(), h.keys.end(), code) == h.keys.end()) h.keys.push_back(code);
             }
         }
         out.push_back(std::move(h));
@@ -61,7 +86,8 @@ void KeyScript::step(DisplayRoot& root, const std::function<bool()>& halted) {
     while (index_ < holds_.size() && left_ == 0) {
         if (++index_ < holds_.size()) left_ = holds_[index_].frames;
     }
-    std::vector<int> want = index_ < holds_.size() ? holds_[index_].keys : std::vector<int>{};
+    static const std::vector<int> none;
+    const std::vector<int>& want = index_ < holds_.size() ? holds_[index_].keys : none;
     if (index_ < holds_.size()) {
         --left_;
     } else {

@@ -22,7 +22,9 @@ public:
     Piece(std::string_view className, PieceKind kind);
     const PieceKind kind;
     HalvosEngine* engine = nullptr;
-    int door = 0;  // door kind; 0 unless a door
+    // The door kind; 0 unless a door. Kept as the stage text gives it: any value but 0
+    // makes a door, and only the kinds 1 to 4 have a look of their own.
+    double door = 0;
     virtual bool isCarried() const { return false; }
     // The size in cells that the point test sees.
     virtual double cellsX() const { return 1; }
@@ -132,7 +134,7 @@ class Key : public Carriable {
 public:
     static constexpr PieceKind KIND = PieceKind::Key;
     Key();
-    int type = 0;  // equal to the door kind it opens
+    double type = 0;  // equal to the door kind it opens; kept as the stage text gives it
 };
 
 class Tazer : public Carriable {

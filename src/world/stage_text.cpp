@@ -21,6 +21,33 @@ void section(const pugi::xml_node& root, const char* name, std::vector<Entry>& o
     }
 }
 
+std::size_t entries(const pugi::xml_node& root, const char* name) {
+    std::size_t n = 0;
+    for (auto sec : root.children(name)) {
+        for ([[maybe_unused]] auto b : sec.children("b")) ++n;
+    }
+    return n;
+}
+
+// Says why the stage makes more than it may, before anything of it is made.
+bool withinBounds(const pugi::xml_node& root, std::string& error) {
+    std::size_t all = 0;
+    for (const char* name : {"blocks", "tubeblocks", "doors", "lavas", "wires", "batts", "switches",
+                             "bouncies", "tazers", "enemies", "keys"}) {
+        all += entries(root, name);
+    }
+    std::size_t monsters = entries(root, "enemies"), tubes = entries(root, "tubeblocks");
+    auto over = [&](std::size_t n, std::size_t bound, const char* what) {
+        error = "stage has " + std::to_string(n) + " " + what + ", more than the limit of " +
+                std::to_string(bound);
+        return false;
+    };
+    if (all > MAXSTAGEPIECES) return over(all, MAXSTAGEPIECES, "pieces");
+    if (monsters > MAXMONSTERS) return over(monsters, MAXMONSTERS, "monsters");
+    if (tubes > MAXTUBEBLOCKS) return over(tubes, MAXTUBEBLOCKS, "tube blocks");
+    return true;
+}
+
 StageDescription::Cell cell(const pugi::xml_node& b) { return {attr(b, "x"), attr(b, "y")}; }
 
 StageDescription::Block block(const pugi::xml_node& b) {
@@ -47,6 +74,7 @@ bool readStageText(std::string_view text, StageDescription& out, std::string& er
         error = "stage text has no root element";
         return false;
     }
+    if (!withinBounds(root, error)) return false;
     StageDescription s;
     section(root, "blocks", s.blocks, block);
     section(root, "tubeblocks", s.tubeBlocks, [](const pugi::xml_node& b) {

@@ -12,11 +12,17 @@ namespace halvo {
 
 // Stage texts from outside are bounded: nothing larger is read.
 constexpr std::size_t MAXSTAGETEXT = 4 * 1024 * 1024;
+// And so is what a stage may make, far above any stage a person builds (the largest
+// built-in one has a few hundred pieces): pieces of every kind together, not counting the
+// gate, and the two kinds whose rules cost most as they grow.
+constexpr std::size_t MAXSTAGEPIECES = 20000;
+constexpr std::size_t MAXMONSTERS = 1000;
+constexpr std::size_t MAXTUBEBLOCKS = 1000;
 
 // Reads a stage text. Sections may come in any order and more than once (each is read in
 // turn), unknown ones are skipped, and an attribute that is missing or not a number reads
-// as 0. On failure (too large, not well-formed XML, no root element) returns false and says
-// why in `error`, one line.
+// as 0. On failure (too large, more pieces than the bounds above, not well-formed XML, no
+// root element) returns false and says why in `error`, one line.
 bool readStageText(std::string_view text, StageDescription& out, std::string& error);
 
 // The description as a stage text, sections in their fixed order, all on one line.

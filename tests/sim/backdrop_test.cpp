@@ -65,5 +65,40 @@ TEST(Backdrop, HugeAndBrokenValuesAreBoundedAndNeverReachTheRaster) {
     EXPECT_EQ(thin->backdropTop, nullptr);     // 2 units wide: less than one raster pixel
 }
 
+// Far but finite positions and sizes, from where a raster pixel no longer fits an int up to
+// the largest doubles, on each axis: a block there is drawn as far as the raster reaches and
+// nothing is written outside it.
+TEST(Backdrop, FarFiniteBlocksStayInsideTheRaster) {
+    auto block = [](std::string x, std::string y, std::string sx, std::string sy) {
+        return "x=\"" + x + "\" y=\"" + y + "\" sx=\"" + sx + "\" sy=\"" + sy + "\"";
+    };
+    for (std::string v : {"2e8", "214748365", "1e12", "1e307", "-2e8", "-1e307"}) {
+        for (const std::string& entry : {block(v, "-1", "1", "1"), block("0", v, "1", "1"), block("0", "-1", v, "1"),
+                                         block("0", "0", "1", v), block(v, v, v, v)}) {
+            // A near block beside the far one, so each half has something to draw.
+            Stage s(stage("<blocks><b " + entry + " /><b x=\"0\" y=\"-1\" sx=\"1\" sy=\"1\" />"
+                          "<b x=\"0\" y=\"0\" sx=\"1\" sy=\"1\" /></blocks>"));
+            for (const Raster* r : {s->backdropTop.get(), s->backdropBottom.get()}) {
+                if (!r) continue;
+                EXPECT_LE(r->width, MAXBACKDROPPIXELS) << entry;
+                EXPECT_LE(r->height, MAXBACKDROPPIXELS) << entry;
+                EXPECT_EQ(r->pixels.size(), std::size_t(r->width) * r->height) << entry;
+            }
+        }
+    }
+}
+
+// Thousands of blocks that each cover most of the raster cost their outlines, not their
+// areas, and draw the same earth as one of them would.
+TEST(Backdrop, ManyBigBlocksDrawAsOne) {
+    std::string one = "<b x=\"-10\" y=\"0\" sx=\"50.3\" sy=\"20.7\" />";
+    std::string many;
+    for (int i = 0; i < 5000; ++i) many += one;
+    Stage a(stage("<blocks>" + one + "</blocks>")), b(stage("<blocks>" + many + "</blocks>"));
+    ASSERT_NE(a->backdropBottom, nullptr);
+    ASSERT_NE(b->backdropBottom, nullptr);
+    EXPECT_EQ(a->backdropBottom->pixels, b->backdropBottom->pixels);
+}
+
 }  // namespace
 }  // namespace halvo

@@ -451,18 +451,18 @@ TEST(Circuits, TheEnginesPassesMatchThePairByPairRules) {
     }
 }
 
-// A stage from outside may be far larger than any built-in one: a chain of 30,300 wires fed
-// at one end lights to its far end, and two cells stacked with thousands of wires each keep
-// their letters short.
+// A stage from outside may be far larger than any built-in one: a chain of 19,897 wires (near
+// the bound on a stage's pieces) fed at one end lights to its far end, and two cells stacked
+// with thousands of wires each keep their letters short.
 TEST(Circuits, HugeStagesNeitherOverflowNorHoard) {
     // A snake: rows 3, 5, 7, ... joined at alternate ends by a wire in between.
     std::vector<std::pair<int, int>> chain;
-    for (int row = 0; row < 300; ++row) {
+    for (int row = 0; row < 197; ++row) {
         for (int i = 0; i < 100; ++i) chain.push_back({row % 2 ? 99 - i : i, 3 + 2 * row});
         chain.push_back({row % 2 ? 0 : 99, 4 + 2 * row});
     }
     Stage s(stage(cells("batts", {{-1, 3}}) + cells("wires", chain)));
-    ASSERT_EQ(s->wires.size(), 30300u);
+    ASSERT_EQ(s->wires.size(), 19897u);
     EXPECT_TRUE(s->wires.back()->active);
     EXPECT_EQ(s->wires.back()->touching, "T");
 

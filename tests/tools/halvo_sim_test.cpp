@@ -139,6 +139,24 @@ TEST(HalvoSim, RunRefusesBadInputs) {
         EXPECT_EQ(r.status, 2) << inputs;
         EXPECT_TRUE(r.out.empty()) << inputs;
     }
+    // Messages name the inputs file and show control bytes as their values.
+    std::string err = std::filesystem::temp_directory_path() / "halvo_sim_test_err.txt";
+    auto said = [&] {
+        std::ifstream in(err);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(sim("run " + stagePath + " --inputs " + temp("esc.inputs", "2 L\x1b[2J\n"), err).status, 2);
+    EXPECT_NE(said().find("unknown key '\\x1B'"), std::string::npos) << said();
+    EXPECT_EQ(said().find('\x1b'), std::string::npos);
+    EXPECT_EQ(sim("run " + stagePath + " --inputs " + temp("big.inputs", std::string(4 * 1024 * 1024 + 1, '#')), err).status, 2);
+    EXPECT_NE(said().find("inputs file is larger than"), std::string::npos) << said();
+    // A stage over the piece bounds is refused with its reason, on one line.
+    std::string monsters = "<stage><enemies>";
+    for (int i = 0; i < 1001; ++i) monsters += "<b x=\"0\" y=\"0\" />";
+    Result over = sim("dump " + temp("monsters.xml", monsters + "</enemies></stage>"), err);
+    EXPECT_EQ(over.status, 2);
+    EXPECT_EQ(said(), "halvo-sim: stage has 1001 monsters, more than the limit of 1000\n");
+
     Result ok = sim("run " + stagePath + " --inputs " + temp("ok.inputs", "# a comment\n\n3 -\n2 B\n"));
     EXPECT_EQ(ok.status, 0);
     // Backspace abandons the stage at once: the last line reports the loss.

@@ -106,6 +106,64 @@ TEST(StageText, AGateAloneBuildsAnEmptyStage) {
     EXPECT_EQ(s->backdropBottom, nullptr);
 }
 
+// Any door value but 0 makes a door of that kind, and a key keeps its type: values that no
+// int holds, and fractions, come back as they went in.
+TEST(StageText, DoorKindsAndKeyTypesOfAnyValueAreKept) {
+    for (const char* v : {"10000000000", "3000000000", "-3000000000", "0.5", "3.7", "1e+308", "-1"}) {
+        std::string text = std::string("<stage><blocks></blocks><tubeblocks></tubeblocks><doors><b x=\"1\" y=\"-2\" "
+                                       "sx=\"1\" sy=\"1\" door=\"") + v + "\" /></doors><lavas></lavas><wires></wires>"
+                           "<batts></batts><switches></switches><bouncies></bouncies><tazers></tazers>"
+                           "<enemies></enemies><keys><b x=\"0\" y=\"1\" type=\"" + v + "\" /></keys>"
+                           "<gate x=\"0\" y=\"0\" /></stage>";
+        Stage s(text);
+        ASSERT_EQ(s->doors.size(), 1u) << v;
+        EXPECT_TRUE(s->blocks.empty()) << v;
+        EXPECT_EQ(s.text(), text) << v;
+    }
+    // Only the whole kinds 1 to 4 have a look of their own.
+    Stage s(stage("<doors><b x=\"1\" y=\"-2\" sx=\"1\" sy=\"1\" door=\"2.5\" /><b x=\"2\" y=\"-2\" sx=\"1\" "
+                  "sy=\"1\" door=\"3\" /></doors><keys><b x=\"0\" y=\"1\" type=\"4.5\" /><b x=\"1\" y=\"1\" "
+                  "type=\"4\" /></keys>"));
+    EXPECT_EQ(s->doors[0]->currentLabel(), "");
+    EXPECT_EQ(s->doors[1]->currentLabel(), "doorKeyBlue");
+    EXPECT_EQ(s->keys[0]->currentLabel(), "");
+    EXPECT_EQ(s->keys[1]->currentLabel(), "keyGreen");
+}
+
+// What a stage may make is bounded, in all and for monsters and tube blocks, and a text over
+// a bound is refused whole, saying which.
+TEST(StageText, StagesOverThePieceBoundsAreRefusedWhole) {
+    auto entries = [](const char* section, std::size_t n) {
+        std::string out = std::string("<") + section + ">";
+        for (std::size_t i = 0; i < n; ++i) out += "<b x=\"1\" y=\"1\" sx=\"1\" sy=\"1\" />";
+        return out + "</" + section + ">";
+    };
+    struct Case {
+        std::string inner;
+        bool ok;
+        const char* says;
+    };
+    Case cases[] = {
+        {entries("wires", MAXSTAGEPIECES - 10) + entries("batts", 10), true, ""},
+        {entries("wires", MAXSTAGEPIECES - 10) + entries("batts", 11), false, "20001 pieces"},
+        // Sections of one name are counted together.
+        {entries("wires", MAXSTAGEPIECES / 2) + entries("wires", MAXSTAGEPIECES / 2 + 1), false, "pieces"},
+        {entries("enemies", MAXMONSTERS), true, ""},
+        {entries("enemies", MAXMONSTERS + 1), false, "1001 monsters"},
+        {entries("tubeblocks", MAXTUBEBLOCKS), true, ""},
+        {entries("tubeblocks", MAXTUBEBLOCKS + 1), false, "1001 tube blocks"},
+    };
+    for (const Case& c : cases) {
+        StageDescription d;
+        std::string error;
+        EXPECT_EQ(readStageText(stage(c.inner), d, error), c.ok) << error;
+        if (c.ok) continue;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+        EXPECT_TRUE(d.wires.empty() && d.enemies.empty() && d.tubeBlocks.empty());
+    }
+}
+
 TEST(StageText, ParseRefusesWhatIsNotAStage) {
     StageDescription d;
     std::string error;
