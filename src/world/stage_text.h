@@ -13,8 +13,8 @@ namespace halvo {
 // Stage texts from outside are bounded: nothing larger is read.
 constexpr std::size_t MAXSTAGETEXT = 4 * 1024 * 1024;
 // And so is what a stage may make, far above any stage a person builds (the largest
-// built-in one has a few hundred pieces): pieces of every kind together, not counting the
-// gate, and the two kinds whose rules cost most as they grow.
+// built-in one has 91 pieces): pieces of every kind together, not counting the gate, and
+// the two kinds whose rules cost most as they grow.
 constexpr std::size_t MAXSTAGEPIECES = 20000;
 constexpr std::size_t MAXMONSTERS = 1000;
 constexpr std::size_t MAXTUBEBLOCKS = 1000;

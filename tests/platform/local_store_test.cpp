@@ -125,10 +125,43 @@ TEST_F(StoreDir, AReaderAndAKillAtAnyMomentFindTheOldFileOrTheNew) {
         std::string now = read("vostrelHalvos.json");
         ASSERT_TRUE(now == fileA || now == fileB) << "round " << round << ": a torn file of " << now.size() << " bytes";
     }
-    // And the game reads it as a whole store.
+    // And the game reads it as a whole store, and clears away the killed writes' temporary
+    // files.
     auto after = open();
     EXPECT_TRUE(after->data["text"] == a || after->data["text"] == b);
     EXPECT_EQ(debug.str().find("kept"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
+}
+
+TEST_F(StoreDir, TheTemporaryFilesOfInterruptedWritesAreRemovedAtOpenAndNothingElse) {
+    const char* removed[] = {"vostrelHalvos.json.tmp-a1B2c3", "vostrelHalvos.json.tmp-XXXXXX"};
+    const char* kept[] = {
+        "vostrelHalvos.json",
+        "vostrelHalvosEditorStage.json.tmp-a1B2c3",  // another store's
+        "vostrelHalvos.json.tmp-abc",                // not a name the writer makes
+        "vostrelHalvos.json.tmp-a1B2c3d",
+        "vostrelHalvos.json.tmp-a1B2c3.json",
+        "vostrelHalvos.json.tmp-a1B2-3",
+        "xvostrelHalvos.json.tmp-a1B2c3",
+        "vostrelHalvos.tmp-a1B2c3",
+        "vostrelHalvos.json.damaged",
+        "notes.txt",
+    };
+    for (const char* name : removed) write(name, "{\"progress\": 9");
+    for (const char* name : kept) write(name, "{\"progress\": 2}");
+    fs::create_directory(file("vostrelHalvos.json.tmp-d1r123"));
+    fs::create_symlink(file("notes.txt"), file("vostrelHalvos.json.tmp-l1nk12"));
+
+    // Only a store that writes clears them: one that only looks may sit beside a writer.
+    EXPECT_EQ(open("vostrelHalvos", true)->data["progress"], 2);
+    for (const char* name : removed) EXPECT_TRUE(fs::exists(file(name))) << name;
+
+    auto store = open();
+    EXPECT_EQ(store->data["progress"], 2);
+    for (const char* name : removed) EXPECT_FALSE(fs::exists(file(name))) << name;
+    for (const char* name : kept) EXPECT_EQ(read(name), "{\"progress\": 2}") << name;
+    EXPECT_TRUE(fs::is_directory(file("vostrelHalvos.json.tmp-d1r123")));
+    EXPECT_TRUE(fs::is_symlink(file("vostrelHalvos.json.tmp-l1nk12")));
 }
 
 TEST_F(StoreDir, AFileThatIsNotAStoreIsKeptAsideAndTheStoreStartsEmpty) {

@@ -192,6 +192,49 @@ TEST_F(DataDir, AStoreWithoutStagesOrWithADamagedFileIsRefilled) {
     }
 }
 
+TEST_F(DataDir, AStoreWithFieldsOfTheWrongKindIsKeptAsideBeforeItIsRepaired) {
+    const std::string used = json(CATALOGUETEXT).dump();
+    struct Case {
+        const char* store;
+        std::string bytes;
+        const char* field;  // as the repaired store holds it afterwards
+        json repaired;
+    } cases[] = {
+        {SETTINGSSTORE, R"({"progress": "abc", "music": false, "sound": true})", "progress", 1},
+        {SETTINGSSTORE, R"({"progress": 7, "music": "yes", "sound": false})", "music", true},
+        {SETTINGSSTORE, R"({"progress": 7, "music": false, "sound": 0})", "sound", true},
+        {SETTINGSSTORE, R"({"progress": [3], "music": null})", "progress", 1},
+        {STAGESTORE, R"({"stages": [1, 2], "used": )" + used + "}", "stages", json::object()},
+        {STAGESTORE, R"({"stages": {}, "used": 5})", "used", CATALOGUETEXT},
+        {USERSTAGESTORE, R"({"stages": [1, 2]})", "stages", json::object()},
+        {USERSTAGESTORE, R"({"stages": {"3": 5, "4": {"xml": "<stage/>"}, "6": {"xml": 1}}})", "stages",
+         json{{"4", {{"xml", "<stage/>"}}}}},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.store;
+        std::ofstream(dir / (name + ".json"), std::ios::binary) << c.bytes;
+        std::string said;
+        {
+            GameRun run(dir);
+            said = run.debug.str();
+        }
+        // The file as it was, kept where damaged files are kept, and one line that says so.
+        std::ifstream in(dir / (name + ".json.damaged"), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.bytes) << c.bytes;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.bytes << ": " << said;
+        EXPECT_NE(said.find(name + ".json.damaged"), std::string::npos) << c.bytes << ": " << said;
+        EXPECT_NE(said.find(std::string("\"") + c.field + "\""), std::string::npos) << c.bytes << ": " << said;
+        // The game went on with the field repaired, and the next start finds nothing wrong.
+        EXPECT_EQ(store(c.store)->data[c.field], c.repaired) << c.bytes;
+        {
+            GameRun again(dir);
+            EXPECT_EQ(again.debug.str(), "") << c.bytes;
+        }
+        EXPECT_FALSE(fs::exists(dir / (name + ".json.damaged-2"))) << c.bytes;
+        fs::remove(dir / (name + ".json.damaged"));
+    }
+}
+
 TEST_F(DataDir, TheExportOfAFreshlyRefreshedStoreIsTheCatalogueText) {
     GameRun run(dir);
     run.debug.str("");

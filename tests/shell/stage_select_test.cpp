@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -341,6 +346,87 @@ TEST_F(SelectScreen, TheUpgradeButtonOpensTheStorePage) {
     EXPECT_EQ(browser.opened, std::vector<std::string>{HALVO_STORE_URL});
     EXPECT_TRUE(clicks().empty());
     EXPECT_TRUE(buttonsShown());
+}
+
+TEST_F(SelectScreen, ControlHeldOnTheScreenOpensALockedBox) {
+    KeyEvent control{keycode::CONTROL};
+    p.root.dispatchKeyDown(control);
+    press(*select->check_editor);
+    audio().log.clear();
+    press(box(9));
+    ASSERT_NE(main->engine, nullptr);
+    EXPECT_EQ(main->engine->stageNum, "9");
+    EXPECT_TRUE(main->engine->editor);
+    EXPECT_EQ(clicks().size(), 1u);
+    press(*select->check_editor);
+
+    // Let go and pressed again while the stage runs: that press is the stage's.
+    p.root.dispatchKeyUp(control);
+    p.root.dispatchKeyDown(control);
+    main->stageEnd(false, "9");
+    p.releaseDeferred();
+    audio().log.clear();
+    press(box(9));
+    EXPECT_EQ(main->engine, nullptr);
+    EXPECT_TRUE(clicks().empty());
+
+    // Pressed again on the screen, it opens any locked box; the box stays locked.
+    p.root.dispatchKeyUp(control);
+    p.root.dispatchKeyDown(control);
+    press(box(20));
+    ASSERT_NE(main->engine, nullptr);
+    EXPECT_EQ(main->engine->stageNum, "20");
+    EXPECT_FALSE(main->engine->editor);
+    EXPECT_EQ(savedSettings()["progress"], 1);
+    main->stageEnd(false, "20");
+    p.releaseDeferred();
+    EXPECT_EQ(box(20).alpha, StageSelect::LOCKEDALPHA);
+    p.root.dispatchKeyUp(control);
+    press(box(20));
+    EXPECT_EQ(main->engine, nullptr);
+}
+
+TEST_F(SelectScreen, ASecondCopyOnTheSameDataReadsItButSavesNothing) {
+    select->openStages(3);
+    // A write of the first copy's in progress, which the second must not take for a stale one.
+    const fs::path inFlight = dir / "vostrelHalvos.json.tmp-Ab12Cd";
+    std::ofstream(inFlight) << "{";
+    auto files = [&] {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return out;
+    };
+    const auto before = files();
+
+    Platform p2;
+    std::ostringstream said;
+    p2.dataDir = p.dataDir;
+    p2.debug = &said;
+    SoundControl::attach(p2.audio.get(), &p2.random);
+    auto second = std::make_unique<HalvoWrapper>(p2);
+    p2.root.addChild(second.get());
+    StageSelect& select2 = *second->main->stageSelect;
+    EXPECT_EQ(select2.progress(), 4);
+    select2.openStages(9);
+    select2.musicPressed();
+    EXPECT_EQ(select2.progress(), 10) << "it plays on as usual";
+    EXPECT_EQ(files(), before);
+    const std::string lines = said.str();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+    EXPECT_NE(lines.find("will not be saved"), std::string::npos) << lines;
+
+    // The first copy saves on; once it has gone, a new start saves again.
+    select->openStages(5);
+    EXPECT_EQ(savedSettings()["progress"], 6);
+    wrapper.reset();
+    run();
+    select->openStages(6);
+    EXPECT_EQ(savedSettings()["progress"], 7);
+    second.reset();
+    SoundControl::attach(p.audio.get(), &p.random);
 }
 
 TEST_F(SelectScreen, KeysPressedWhileAStageRunsAreNotHeld) {
