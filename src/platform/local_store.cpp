@@ -103,6 +103,42 @@ std::string keepAside(const fs::path& path) {
     return {};
 }
 
+// A write goes through `<file>.tmp-XXXXXX`, the X's made by mkstemp from letters and digits.
+constexpr std::string_view TEMPSUFFIX = ".tmp-";
+constexpr std::size_t TEMPUNIQUE = 6;
+
+bool isTempOf(const std::string& entry, const std::string& storeFile) {
+    if (entry.size() != storeFile.size() + TEMPSUFFIX.size() + TEMPUNIQUE) return false;
+    if (!entry.starts_with(storeFile) || entry.compare(storeFile.size(), TEMPSUFFIX.size(), TEMPSUFFIX) != 0) {
+        return false;
+    }
+    return std::all_of(entry.end() - TEMPUNIQUE, entry.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+// Removes the temporary files that writes of this store left when they were cut short: a
+// write that finishes renames its file away, so any that remain are dead. Only plain files
+// of exactly the name a write makes go; the directory's other files are not this store's.
+void removeStaleTemps(const fs::path& path, std::ostream* debug) {
+    const std::string storeFile = path.filename().string();
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!isTempOf(it->path().filename().string(), storeFile) || !it->is_regular_file(typeError) ||
+            it->is_symlink(typeError)) {
+            continue;
+        }
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError)) ++removed;
+    }
+    if (removed > 0) {
+        say(debug, "store " + path.string() + ": removed " + std::to_string(removed) +
+                       " temporary file(s) of writes that were cut short");
+    }
+}
+
 bool writeAll(int fd, const std::string& text) {
     const char* p = text.data();
     std::size_t left = text.size();
@@ -145,11 +181,14 @@ std::unique_ptr<LocalStore> LocalStore::open(const std::string& dataDir, const s
         return nullptr;
     }
     auto store = std::make_unique<LocalStore>();
+    store->name_ = name;
     store->debug_ = debug;
     store->writable_ = !readOnly;
+    store->readOnly_ = readOnly;
     if (dataDir.empty()) return store;
     fs::path path = fs::path(dataDir) / (name + ".json");
     store->path_ = path.string();
+    if (!readOnly) removeStaleTemps(path, debug);
 
     std::string text, why;
     switch (readFile(path, text, why)) {
@@ -182,6 +221,36 @@ std::unique_ptr<LocalStore> LocalStore::open(const std::string& dataDir, const s
         say(debug, "store " + store->path_ + ": " + why + "; kept as " + aside + ", starting empty");
     }
     return store;
+}
+
+void LocalStore::keepAsideAndSay(const std::string& reason) {
+    const std::string what = "store " + (path_.empty() ? name_ : path_) + ": " + reason;
+    if (path_.empty()) {
+        say(debug_, what + "; going on with it repaired");
+        return;
+    }
+    if (readOnly_) {
+        say(debug_, what + "; the file is left as it is");
+        return;
+    }
+    if (!keptAs_.empty()) {
+        say(debug_, what + "; the file as it was is kept as " + keptAs_);
+        return;
+    }
+    std::error_code ec;
+    if (!fs::exists(path_, ec)) {
+        say(debug_, what + "; going on with it repaired");
+        return;
+    }
+    keptAs_ = keepAside(path_);
+    if (keptAs_.empty()) {
+        say(debug_, what + " and the file cannot be kept aside; changes will not be saved");
+        writable_ = false;
+        return;
+    }
+    say(debug_, what + "; kept as " + keptAs_ + ", going on with it repaired");
+    // The file is gone from its place: the next flush writes whatever the store holds.
+    written_.reset();
 }
 
 bool LocalStore::flush() {

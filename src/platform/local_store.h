@@ -24,11 +24,13 @@ public:
     static constexpr int MAXSTOREDEPTH = 64;
 
     // Opens (reads) the store `name` under `dataDir`. A file that is not valid JSON is kept
-    // aside under a new name and the store starts empty; that is said on `debug`.
+    // aside under a new name and the store starts empty; that is said on `debug`. The
+    // temporary files of this store's writes that never finished (the program killed in the
+    // middle of one) are removed.
     // With an empty `dataDir` the store lives in memory only (headless runs, tests of the
     // shell). Returns null for a name that could reach outside the data directory.
-    // `readOnly` leaves a damaged file where it is and makes every flush fail, for tools that
-    // only look.
+    // `readOnly` touches no file: it leaves a damaged file where it is and makes every flush
+    // fail, for tools that only look and for a second copy of the game on one directory.
     static std::unique_ptr<LocalStore> open(const std::string& dataDir, const std::string& name,
                                             std::ostream* debug = nullptr, bool readOnly = false);
 
@@ -42,14 +44,24 @@ public:
     // callers ignore it, as the game never reports a store failure to the player).
     bool flush();
 
+    // For a reader that found a field of the wrong kind and is about to repair it: keeps the
+    // file as it was opened aside, as a damaged file is kept, and says so in one line on the
+    // debug console with `reason`. A second call in one run only says its reason: the file
+    // as it was is already kept. A store that only looks keeps nothing.
+    void keepAsideAndSay(const std::string& reason);
+
     // Empty for a store that lives in memory only.
     const std::string& path() const { return path_; }
 
 private:
+    std::string name_;
     std::string path_;
     std::ostream* debug_ = nullptr;
     // False when the file could not be read or kept aside: writing would destroy it.
     bool writable_ = true;
+    bool readOnly_ = false;
+    // Where the file as it was opened has been kept, once it has been.
+    std::string keptAs_;
     // What the file holds as far as this store knows, so that an unchanged store is not
     // written again (each write is an fsync).
     std::optional<std::string> written_;

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace halvo {
 namespace {
@@ -194,6 +195,38 @@ TEST_F(StoreDir, AFileThatIsNotAStoreIsKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(read("vostrelHalvos.json.damaged"), cases[0].bytes);
     EXPECT_EQ(read("vostrelHalvos.json.damaged-2"), cases[1].bytes);
     EXPECT_EQ(read("vostrelHalvos.json.damaged-7"), cases[6].bytes);
+}
+
+TEST_F(StoreDir, AReaderThatFindsAFieldOfTheWrongKindHasTheFileKeptAsideOnce) {
+    // As the store writes it, so that a flush could take it for what is on disk already.
+    const std::string bytes = "{\"music\":\"yes\",\"progress\":3}\n";
+    write("vostrelHalvos.json.damaged", "an older one");
+    write("vostrelHalvos.json", bytes);
+
+    // One that only looks says it and leaves the file be.
+    open("vostrelHalvos", true)->keepAsideAndSay("\"music\" holds \"yes\"");
+    EXPECT_EQ(read("vostrelHalvos.json"), bytes);
+
+    auto store = open();
+    store->keepAsideAndSay("\"music\" holds \"yes\"");
+    EXPECT_EQ(read("vostrelHalvos.json.damaged-2"), bytes);
+    EXPECT_EQ(read("vostrelHalvos.json.damaged"), "an older one");
+    // Even left as it was, the store is written again: its file is no longer there.
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(open()->data, json::parse(bytes));
+    // The file as it was is kept already: a later reason is only said.
+    store->keepAsideAndSay("\"sound\" holds 0");
+    EXPECT_FALSE(fs::exists(file("vostrelHalvos.json.damaged-3")));
+    EXPECT_TRUE(fs::exists(file("vostrelHalvos.json")));
+
+    std::istringstream lines(debug.str());
+    std::vector<std::string> said;
+    for (std::string line; std::getline(lines, line);) said.push_back(line);
+    ASSERT_EQ(said.size(), 3u) << debug.str();
+    EXPECT_NE(said[0].find("\"music\" holds \"yes\"; the file is left as it is"), std::string::npos) << said[0];
+    EXPECT_NE(said[1].find("kept as " + file("vostrelHalvos.json.damaged-2").string()), std::string::npos) << said[1];
+    EXPECT_NE(said[2].find("\"sound\" holds 0"), std::string::npos) << said[2];
+    EXPECT_NE(said[2].find("damaged-2"), std::string::npos) << said[2];
 }
 
 TEST_F(StoreDir, LookingOnlyLeavesADamagedFileWhereItIs) {
