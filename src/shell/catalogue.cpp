@@ -32,6 +32,8 @@ Catalogue readCatalogue(std::string_view text) {
 Catalogue loadCatalogue(LocalStore& store, std::string_view catalogueText) {
     auto& data = store.data;
     if (!data.is_object()) data = nlohmann::json::object();
+    keepAsideIfWrong(store, {wrongKind(data, "stages", isSlots, "a set of slots"),
+                             wrongKind(data, "used", isText, "a text")});
     if (!data.contains("stages") || !data["stages"].is_object()) data["stages"] = nlohmann::json::object();
     store.flush();
 
@@ -60,6 +62,43 @@ std::string exportStages(const nlohmann::json& data) {
         out += value->get_ref<const std::string&>();
     }
     return out;
+}
+
+namespace {
+
+// A value as a line may show it: long ones are cut.
+constexpr std::size_t SHOWNVALUE = 40;
+
+std::string shown(const nlohmann::json& value) {
+    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() > SHOWNVALUE) text = text.substr(0, SHOWNVALUE) + "...";
+    return text;
+}
+
+}  // namespace
+
+std::string wrongKind(const nlohmann::json& data, const char* field, FieldKind fits, const char* kind) {
+    if (!data.is_object()) return {};
+    auto it = data.find(field);
+    if (it == data.end() || fits(*it)) return {};
+    return "\"" + std::string(field) + "\" holds " + shown(*it) + ", not " + kind;
+}
+
+bool isNumber(const nlohmann::json& value) { return value.is_number(); }
+bool isBoolean(const nlohmann::json& value) { return value.is_boolean(); }
+bool isText(const nlohmann::json& value) { return value.is_string(); }
+bool isSlots(const nlohmann::json& value) { return value.is_object(); }
+
+bool keepAsideIfWrong(LocalStore& store, std::initializer_list<std::string> wrong) {
+    std::string reason;
+    for (const std::string& w : wrong) {
+        if (w.empty()) continue;
+        if (!reason.empty()) reason += "; ";
+        reason += w;
+    }
+    if (reason.empty()) return false;
+    store.keepAsideAndSay(reason);
+    return true;
 }
 
 }  // namespace halvo

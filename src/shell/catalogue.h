@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -41,5 +42,19 @@ Catalogue loadCatalogue(LocalStore& stageStore, std::string_view catalogueText);
 // Every filled slot of the stage store's `stages`, in ascending slot order, in the catalogue
 // form. A freshly refreshed store gives back the catalogue text exactly.
 std::string exportStages(const nlohmann::json& stageStore);
+
+// For the readers of the stores, which repair a field of the wrong kind as if it were absent:
+// what is wrong with `field` of a store's data (`"music" holds "yes", not true or false`), or
+// nothing when it is absent or `fits`.
+using FieldKind = bool (*)(const nlohmann::json&);
+std::string wrongKind(const nlohmann::json& data, const char* field, FieldKind fits, const char* kind);
+bool isNumber(const nlohmann::json& value);
+bool isBoolean(const nlohmann::json& value);
+bool isText(const nlohmann::json& value);
+bool isSlots(const nlohmann::json& value);
+
+// Keeps the store's file aside, saying why, when any of `wrong` is not empty: a repair then
+// loses nothing without a word. Returns whether it did.
+bool keepAsideIfWrong(LocalStore& store, std::initializer_list<std::string> wrong);
 
 }  // namespace halvo

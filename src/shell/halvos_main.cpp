@@ -1,6 +1,7 @@
 #include "shell/halvos_main.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "assets/asset_library.h"
 #include "audio/sound_control.h"
@@ -14,6 +15,38 @@
 #include "world/stage_text.h"
 
 namespace halvo {
+
+namespace {
+
+// Nothing reads the user stage store, but the editor's save writes a record into a slot of
+// its `stages`: a `stages` that is not a set of slots, or a slot that holds something other
+// than such a record, is put right at start-up (the file as it was kept first).
+bool holdsRecord(const nlohmann::json& slot) {
+    if (slot.is_null()) return true;  // an empty slot
+    if (!slot.is_object()) return false;
+    auto xml = slot.find("xml");
+    return xml == slot.end() || xml->is_string();
+}
+
+void repairUserStages(LocalStore& store) {
+    auto& data = store.data;
+    std::vector<std::string> badSlots;
+    auto stages = data.find("stages");
+    if (stages != data.end() && stages->is_object()) {
+        for (const auto& [k, v] : stages->items()) {
+            if (!holdsRecord(v)) badSlots.push_back(k);
+        }
+    }
+    std::string slotsWrong;
+    for (const auto& k : badSlots) slotsWrong += (slotsWrong.empty() ? "\"stages\" slots " : ", ") + k;
+    if (!slotsWrong.empty()) slotsWrong += " hold no record of a stage text";
+    if (!keepAsideIfWrong(store, {wrongKind(data, "stages", isSlots, "a set of slots"), slotsWrong})) return;
+    if (!stages->is_object()) *stages = nlohmann::json::object();
+    for (const auto& k : badSlots) stages->erase(k);
+    store.flush();
+}
+
+}  // namespace
 
 HalvosMain::HalvosMain(Platform& p) : platform(p) {
     bgBox = std::make_unique<Clip>(AssetLibrary::timeline("BgBox"));
@@ -35,6 +68,7 @@ void HalvosMain::init() {
     settingsStore = LocalStore::open(platform.dataDir, SETTINGSSTORE, platform.debug);
     userStageStore = LocalStore::open(platform.dataDir, USERSTAGESTORE, platform.debug);
     stages = loadCatalogue(*stageStore, CATALOGUETEXT);
+    repairUserStages(*userStageStore);
     deactivateConnection_ = platform.root.deactivated.connect([this] { appDeactivated(); });
     activateConnection_ = platform.root.activated.connect([this] { appActivated(); });
     cover = std::make_unique<Clip>(AssetLibrary::timeline("Cover"));

@@ -9,9 +9,10 @@
 #include "platform/browser.h"
 #include "platform/local_store.h"
 #include "platform/platform.h"
+#include "shell/catalogue.h"
 #include "shell/halvos_main.h"
-#include "world/leading_integer.h"
 #include "shell/placed_children.h"
+#include "world/leading_integer.h"
 
 namespace halvo {
 
@@ -235,6 +236,10 @@ void StageSelect::init() {
         ownSettings_ = std::make_unique<LocalStore>();
         settings = ownSettings_.get();
     }
+    // Below, and in openStages, a field of the wrong kind is repaired as if it were absent.
+    keepAsideIfWrong(*settings, {wrongKind(settings->data, "progress", isNumber, "a number"),
+                                 wrongKind(settings->data, "music", isBoolean, "true or false"),
+                                 wrongKind(settings->data, "sound", isBoolean, "true or false")});
     openStages();
 
     auto& data = settings->data;

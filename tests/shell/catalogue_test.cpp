@@ -196,7 +196,7 @@ TEST_F(DataDir, AStoreWithFieldsOfTheWrongKindIsKeptAsideBeforeItIsRepaired) {
     const std::string used = json(CATALOGUETEXT).dump();
     struct Case {
         const char* store;
-        std::string bytes;
+        std::string bytes;  // the file as the player's disk holds it
         const char* field;  // as the repaired store holds it afterwards
         json repaired;
     } cases[] = {
@@ -212,6 +212,7 @@ TEST_F(DataDir, AStoreWithFieldsOfTheWrongKindIsKeptAsideBeforeItIsRepaired) {
     };
     for (const auto& c : cases) {
         const std::string name = c.store;
+        const std::string what = name + " " + c.field + " " + c.bytes.substr(0, 60);
         std::ofstream(dir / (name + ".json"), std::ios::binary) << c.bytes;
         std::string said;
         {
@@ -220,17 +221,17 @@ TEST_F(DataDir, AStoreWithFieldsOfTheWrongKindIsKeptAsideBeforeItIsRepaired) {
         }
         // The file as it was, kept where damaged files are kept, and one line that says so.
         std::ifstream in(dir / (name + ".json.damaged"), std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.bytes) << c.bytes;
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.bytes << ": " << said;
-        EXPECT_NE(said.find(name + ".json.damaged"), std::string::npos) << c.bytes << ": " << said;
-        EXPECT_NE(said.find(std::string("\"") + c.field + "\""), std::string::npos) << c.bytes << ": " << said;
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == c.bytes) << what;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << what << ": " << said;
+        EXPECT_NE(said.find(name + ".json.damaged"), std::string::npos) << what << ": " << said;
+        EXPECT_NE(said.find(std::string("\"") + c.field + "\""), std::string::npos) << what << ": " << said;
         // The game went on with the field repaired, and the next start finds nothing wrong.
-        EXPECT_EQ(store(c.store)->data[c.field], c.repaired) << c.bytes;
+        EXPECT_EQ(store(c.store)->data[c.field], c.repaired) << what;
         {
             GameRun again(dir);
-            EXPECT_EQ(again.debug.str(), "") << c.bytes;
+            EXPECT_EQ(again.debug.str(), "") << what;
         }
-        EXPECT_FALSE(fs::exists(dir / (name + ".json.damaged-2"))) << c.bytes;
+        EXPECT_FALSE(fs::exists(dir / (name + ".json.damaged-2"))) << what;
         fs::remove(dir / (name + ".json.damaged"));
     }
 }
