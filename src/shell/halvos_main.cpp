@@ -5,6 +5,7 @@
 
 #include "assets/asset_library.h"
 #include "audio/sound_control.h"
+#include "platform/data_dir_lock.h"
 #include "platform/local_store.h"
 #include "platform/platform.h"
 #include "shell/catalogue.h"
@@ -63,10 +64,22 @@ void HalvosMain::init() {
     stageSelect->x = 512;
     stageSelect->y = 480;
     stageSelect->main = this;
+    // A second copy of the game on the same directory reads the stores but touches no file:
+    // the first copy's writes are the ones that count.
+    if (!platform.dataDir.empty()) {
+        dataLock = std::make_unique<DataDirLock>(platform.dataDir);
+        if (dataLock->state == DataDirLock::State::inUse) {
+            savesData = false;
+            platform.log("data dir " + platform.dataDir +
+                         " is in use by another copy of the game: progress made here will not be saved");
+        } else if (dataLock->state == DataDirLock::State::failed) {
+            platform.log(dataLock->why + "; saving without it");
+        }
+    }
     // Store names are constants, so opening cannot be refused.
-    stageStore = LocalStore::open(platform.dataDir, STAGESTORE, platform.debug);
-    settingsStore = LocalStore::open(platform.dataDir, SETTINGSSTORE, platform.debug);
-    userStageStore = LocalStore::open(platform.dataDir, USERSTAGESTORE, platform.debug);
+    stageStore = LocalStore::open(platform.dataDir, STAGESTORE, platform.debug, !savesData);
+    settingsStore = LocalStore::open(platform.dataDir, SETTINGSSTORE, platform.debug, !savesData);
+    userStageStore = LocalStore::open(platform.dataDir, USERSTAGESTORE, platform.debug, !savesData);
     stages = loadCatalogue(*stageStore, CATALOGUETEXT);
     repairUserStages(*userStageStore);
     deactivateConnection_ = platform.root.deactivated.connect([this] { appDeactivated(); });

@@ -14,6 +14,7 @@
 namespace halvo {
 
 class Browser;
+class DataDirLock;
 class HalvosEngine;
 class LocalStore;
 class Platform;
@@ -33,6 +34,12 @@ public:
     // The three local stores, opened once in `init` and shared by everything that uses them,
     // so that no two copies of one store disagree.
     std::unique_ptr<LocalStore> stageStore, settingsStore, userStageStore;
+    // The hold on the data directory, kept for the run, so that a second copy of the game
+    // started on the same directory does not write over this one's stores.
+    std::unique_ptr<DataDirLock> dataLock;
+    // False when another copy of the game holds the data directory: this one reads the
+    // stores but writes none of them, and the select screen says so.
+    bool savesData = true;
     // The select screen, made at start-up and kept for the run; hidden while a stage runs.
     std::unique_ptr<StageSelect> stageSelect;
     std::string publishedStageID;

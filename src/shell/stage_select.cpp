@@ -36,6 +36,11 @@ constexpr double KEYSSIZE = 14;
 constexpr double KEYSY = 200;
 constexpr uint32_t KEYSCOLOUR = 0x1F3A66C0;
 
+// Said under the keys when another copy of the game holds the data directory, in the
+// captions' ink, which is darker than the keys line's.
+constexpr char NOTSAVEDLINE[] = "Another copy of the game has this data open: progress made here will not be saved";
+constexpr double NOTSAVEDY = 228;
+
 // The editor check box's caption: left of it the box, in the screen's dark blue ink.
 constexpr char EDITORCAPTION[] = "open in the editor";
 constexpr double CAPTIONSIZE = 15;
@@ -174,6 +179,17 @@ void StageSelect::init() {
     keysLine->y = KEYSY;
     keysLine->mouseEnabled = false;
     addChild(keysLine.get());
+
+    if (main && !main->savesData) {
+        notSavedLine = std::make_unique<Label>();
+        notSavedLine->text = NOTSAVEDLINE;
+        notSavedLine->size = KEYSSIZE;
+        notSavedLine->centred = true;
+        notSavedLine->rgba = CAPTIONCOLOUR;
+        notSavedLine->y = NOTSAVEDY;
+        notSavedLine->mouseEnabled = false;
+        addChild(notSavedLine.get());
+    }
 
     stagesLayer = std::make_unique<Node>();
     stagesLayer->name = "stagesLayer";

@@ -93,6 +93,8 @@ public:
     // The boxes and the reset and credits buttons, shown and hidden together.
     std::unique_ptr<Label> title;  // the game's name above everything
     std::unique_ptr<Label> keysLine;  // the keys, in one line under the boxes
+    // Under the keys, only while another copy of the game holds the data directory.
+    std::unique_ptr<Label> notSavedLine;
     std::unique_ptr<Node> stagesLayer;
     std::vector<std::unique_ptr<StageSelectBox>> boxes;
     // Keys held down while the screen is shown, by key code.

@@ -417,6 +417,11 @@ TEST_F(SelectScreen, ASecondCopyOnTheSameDataReadsItButSavesNothing) {
     const std::string lines = said.str();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
     EXPECT_NE(lines.find("will not be saved"), std::string::npos) << lines;
+    // And the screen says so, where the first copy's says nothing.
+    ASSERT_NE(select2.notSavedLine, nullptr);
+    EXPECT_TRUE(select2.notSavedLine->visible);
+    EXPECT_EQ(select2.notSavedLine->parent(), &select2);
+    EXPECT_EQ(select->notSavedLine, nullptr);
 
     // The first copy saves on; once it has gone, a new start saves again.
     select->openStages(5);
@@ -425,6 +430,8 @@ TEST_F(SelectScreen, ASecondCopyOnTheSameDataReadsItButSavesNothing) {
     run();
     select->openStages(6);
     EXPECT_EQ(savedSettings()["progress"], 7);
+    EXPECT_EQ(select->notSavedLine, nullptr);
+    EXPECT_FALSE(fs::exists(inFlight)) << "the first copy's dead write is cleared now";
     second.reset();
     SoundControl::attach(p.audio.get(), &p.random);
 }
