@@ -314,7 +314,9 @@ void StageSelect::openStages(int64_t n) {
 }
 
 void StageSelect::stageSelected(const StageSelectBox& box) {
-    if (box.alpha < 1) return;  // locked
+    // Control held opens a locked box too, so any stage can be tried out (and a solution
+    // watched) without playing up to it.
+    if (box.alpha < 1 && !keys[keycode::CONTROL]) return;  // locked
     SoundControl::keyboard();
     auto n = leadingInteger(box.stageNum.text);
     if (!n || !main) return;

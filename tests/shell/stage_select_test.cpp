@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -358,13 +358,13 @@ TEST_F(SelectScreen, ControlHeldOnTheScreenOpensALockedBox) {
     EXPECT_EQ(main->engine->stageNum, "9");
     EXPECT_TRUE(main->engine->editor);
     EXPECT_EQ(clicks().size(), 1u);
-    press(*select->check_editor);
 
     // Let go and pressed again while the stage runs: that press is the stage's.
     p.root.dispatchKeyUp(control);
     p.root.dispatchKeyDown(control);
     main->stageEnd(false, "9");
     p.releaseDeferred();
+    press(*select->check_editor);
     audio().log.clear();
     press(box(9));
     EXPECT_EQ(main->engine, nullptr);
