@@ -6,7 +6,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DHALVO_WERROR=ON
 endif
 
-.PHONY: play test bench build deps clean
+.PHONY: play test bench build deps clean test-sanitized fuzz fuzz-build
 
 deps:
 	@scripts/install-deps
@@ -24,5 +24,52 @@ test: build
 bench: build
 	$(BUILD)/halvo_bench
 
+# The whole suite again, built with clang under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The Layers checks read the compiler's own wording of a missing header; the ordinary build runs
+# them. Warnings are not errors here: clang warns on code that gcc passes.
+SANITIZED_BUILD ?= build-clang
+SANITIZED_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVO_SANITIZE=ON -DHALVO_BUILD_BENCH=OFF
+
+test-sanitized: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(SANITIZED_BUILD) $(SANITIZED_FLAGS) > $(SANITIZED_BUILD).configure.log || (cat $(SANITIZED_BUILD).configure.log; exit 1)
+	@cmake --build $(SANITIZED_BUILD) -j $(JOBS)
+	cd $(SANITIZED_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^Layers\.'
+
+# Fuzzing: each target of fuzz/ runs for FUZZ_SECONDS on its committed corpus, FUZZ_PARALLEL
+# at a time. What it finds that is new goes to $(FUZZ_BUILD)/corpus/<target>/, never into
+# fuzz/corpus/; a crash leaves its input in $(FUZZ_BUILD)/artifacts/ and fails the run. To
+# keep a crash, copy its input into fuzz/corpus/<target>/ under a name that says what it does.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_PARALLEL ?= 2
+FUZZ_TARGETS := stage store inputs
+FUZZ_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVO_FUZZ=ON -DHALVO_BUILD_BENCH=OFF
+# Inputs longer than this are not tried: each is a whole stage, store or inputs file, and a
+# longer one mostly costs time.
+FUZZ_MAXLEN_stage := 65536
+FUZZ_MAXLEN_store := 16384
+FUZZ_MAXLEN_inputs := 4096
+
+fuzz-build: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(FUZZ_FLAGS) > $(FUZZ_BUILD).configure.log || (cat $(FUZZ_BUILD).configure.log; exit 1)
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	@$(MAKE) --no-print-directory -j $(FUZZ_PARALLEL) $(FUZZ_TARGETS:%=fuzz-run-%)
+
+fuzz-run-%:
+	@mkdir -p $(FUZZ_BUILD)/corpus/$* $(FUZZ_BUILD)/artifacts
+	@echo "fuzz: $* for $(FUZZ_SECONDS) s (log: $(FUZZ_BUILD)/$*.log)"
+	@if $(FUZZ_BUILD)/fuzz/$*_fuzz $(FUZZ_BUILD)/corpus/$* fuzz/corpus/$* -dict=fuzz/$*.dict \
+	    -max_len=$(FUZZ_MAXLEN_$*) -timeout=10 -rss_limit_mb=2048 -max_total_time=$(FUZZ_SECONDS) \
+	    -artifact_prefix=$(FUZZ_BUILD)/artifacts/$*- -print_final_stats=1 > $(FUZZ_BUILD)/$*.log 2>&1; then \
+	  echo "fuzz: $* done: $$(sed -nE 's/^#([0-9]+)[[:space:]]+DONE +/\1 runs, /p' $(FUZZ_BUILD)/$*.log)"; \
+	else \
+	  tail -n 60 $(FUZZ_BUILD)/$*.log; \
+	  echo "fuzz: $* failed; its input is in $(FUZZ_BUILD)/artifacts/"; \
+	  exit 1; \
+	fi
+
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log
+	rm -rf $(SANITIZED_BUILD) $(SANITIZED_BUILD).configure.log $(FUZZ_BUILD) $(FUZZ_BUILD).configure.log
