@@ -67,15 +67,20 @@ void sideStep(HalvosEngine& e, const BouncyBlock& b, Player& p) {
     else p.x += BLOCKSIZE;
 }
 
-// The pieces a free piece can come to rest on, in the order they are tested.
-template <typename Fn>
-void forEachLandingPiece(HalvosEngine& e, Fn&& fn) {
-    for (auto& b : e.blocks) fn(*b);
-    for (auto& b : e.doors) fn(*b);
-    for (auto& b : e.bouncies) fn(*b);
-    for (auto& k : e.keys) fn(*k);
-    for (auto& b : e.batts) fn(*b);
-    for (auto& s : e.switches) fn(*s);
+// The pieces a free piece can come to rest on, in the order they are tested, less those
+// too far from the x range `span` gives (in layer coordinates, as the landing test takes
+// them): the pieces that stay put are looked up, the loose ones all walked.
+// `near` is room for the lookups' answers.
+template <typename Span, typename Fn>
+void forEachLandingPiece(HalvosEngine& e, std::vector<int>& near, Span&& span, Fn&& fn) {
+    const HalvosEngine::SolidColumns& cols = e.solidColumns();
+    HalvosEngine::NearWalk<Span, Fn> walk{e, false, span, fn};
+    walk(e.blocks, &cols.blocks, near);
+    walk(e.doors, &cols.doors, near);
+    walk(e.bouncies, nullptr, near);
+    walk(e.keys, nullptr, near);
+    walk(e.batts, nullptr, near);
+    walk(e.switches, &cols.switches, near);
 }
 }  // namespace
 
@@ -143,7 +148,8 @@ void HalvosEngine::carryPressed(Carriable& piece, Enemy& carrier) {
 }
 
 void HalvosEngine::loop_moveCarriables() {
-    auto step = [this](Carriable& c) {
+    std::vector<int> near;
+    auto step = [this, &near](Carriable& c) {
         // Carried pieces follow their carrier; spent ones stay carried for good.
         if (c.carried) return;
 
@@ -166,7 +172,8 @@ void HalvosEngine::loop_moveCarriables() {
         }
 
         c.newGrounded = false;
-        forEachLandingPiece(*this, [&](Piece& other) {
+        auto span = [&] { return std::pair{c.x + HALFCELL, c.x + HALFCELL}; };
+        forEachLandingPiece(*this, near, span, [&](Piece& other) {
             if (&other == &c) return;
             if (!isPointInBlock(c.x + HALFCELL, c.y + BLOCKSIZE, other, false)) return;
             c.y = other.y - BLOCKSIZE;

@@ -143,6 +143,7 @@ void HalvosEngine::addBlock(double x, double y, double sx, double sy, bool tube,
     }
     Layer& layer = blockLayerFor(y);
     layer.addChild(b.get());
+    solidsChanged_ = true;
     b->tubePos = y < 0 ? 1 : -1;
     b->x -= layer.X;
     // Blocks that touch an outer edge point their tube out through it.
@@ -171,6 +172,7 @@ void HalvosEngine::addWire(double x, double y) {
 
 void HalvosEngine::addSwitch(double x, double y) {
     addCellPiece<Switch>(switches, *wireLayerTop, *wireLayerBottom, x, y);
+    solidsChanged_ = true;
 }
 
 namespace {
@@ -234,6 +236,7 @@ void HalvosEngine::removeBlock(BuildingBlock* b) {
     if (!b) return;
     if (b->parent()) b->parent()->removeChild(b);
     for (auto* list : {&blocks, &tubeBlocks, &doors, &lavas}) removeFrom(*list, b);
+    solidsChanged_ = true;
     checkShiftChange();
 }
 
@@ -245,13 +248,34 @@ void HalvosEngine::removeBlock(BuildingBlock* b) {
         checkShiftChange();                           \
     }
 HALVO_REMOVE(removeWire, Wire, wires)
-HALVO_REMOVE(removeSwitch, Switch, switches)
+void HalvosEngine::removeSwitch(Switch* s) {
+    if (!s) return;
+    if (s->parent()) s->parent()->removeChild(s);
+    removeFrom(switches, s);
+    solidsChanged_ = true;
+    checkShiftChange();
+}
 HALVO_REMOVE(removeBatt, Battery, batts)
 HALVO_REMOVE(removeKey, Key, keys)
 HALVO_REMOVE(removeTazer, Tazer, tazers)
 HALVO_REMOVE(removeBouncyBlock, BouncyBlock, bouncies)
 HALVO_REMOVE(removeEnemy, Enemy, enemies)
 #undef HALVO_REMOVE
+
+const HalvosEngine::SolidColumns& HalvosEngine::solidColumns() {
+    if (!solidsChanged_) return solidColumns_;
+    solidsChanged_ = false;
+    std::vector<const Piece*> pieces;
+    auto index = [&](PieceColumns& columns, const auto& list) {
+        pieces.clear();
+        for (const auto& p : list) pieces.push_back(p.get());
+        columns.rebuild(pieces);
+    };
+    index(solidColumns_.blocks, blocks);
+    index(solidColumns_.doors, doors);
+    index(solidColumns_.switches, switches);
+    return solidColumns_;
+}
 
 void HalvosEngine::gateMoved() {
     if (!gate) return;

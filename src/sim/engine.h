@@ -3,8 +3,10 @@
 // robot, the monsters and the input controller. The shell makes one for each stage started
 // (see makeEngine) and destroys it when the stage ends.
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clip.h"
@@ -13,6 +15,7 @@
 #include "platform/node.h"
 #include "platform/signal.h"
 #include "sim/pieces.h"
+#include "sim/solid_index.h"
 #include "sim/tuning.h"
 #include "world/stage_description.h"
 
@@ -193,6 +196,59 @@ public:
         for (auto& b : bouncies) fn(*b);
         for (auto& s : switches) fn(*s);
     }
+    // The same, less the pieces that lie too far from a body to meet it. `box` gives the
+    // body's x range [x0, x1] as it stands, in engine coordinates, or with `engineCoords`
+    // false in the coordinates of each piece's own layer. Pieces come in the same order as
+    // above, so the rule does just what it would do walking them all. The handler may move
+    // the body; once it has moved half a cell from where the walk began, the rest of the
+    // pieces are all walked. It must not add or remove solid pieces.
+    template <typename Box, typename Fn>
+    void forEachSolidNear(bool engineCoords, Box&& box, Fn&& fn) {
+        NearWalk<Box, Fn> walk{*this, engineCoords, box, fn};
+        const SolidColumns& cols = solidColumns();
+        walk(blocks, &cols.blocks, near_[0]);
+        walk(doors, &cols.doors, near_[1]);
+        walk(bouncies, nullptr, near_[3]);
+        walk(switches, &cols.switches, near_[2]);
+    }
+    // A walk over lists of pieces near a body, for forEachSolidNear and the rules with lists
+    // of their own order.
+    template <typename Box, typename Fn>
+    struct NearWalk {
+        HalvosEngine& engine;
+        bool engineCoords;
+        Box& box;
+        Fn& fn;
+        std::pair<double, double> from = box();
+        bool drifted = false;
+
+        // Walks `list`, only the pieces `columns` names near the body unless it has none or
+        // the body has moved off.
+        template <typename List>
+        void operator()(List& list, const PieceColumns* columns, std::vector<int>& near) {
+            if (drifted || !columns) {
+                for (auto& p : list) fn(*p);
+                return;
+            }
+            columns->near(from.first, from.second, engineCoords, near);
+            for (int i : near) {
+                fn(*list[i]);
+                auto [x0, x1] = box();
+                if (std::abs(x0 - from.first) < BLOCKSIZE / 2 && std::abs(x1 - from.second) < BLOCKSIZE / 2) continue;
+                drifted = true;
+                for (std::size_t j = std::size_t(i) + 1; j < list.size(); ++j) fn(*list[j]);
+                return;
+            }
+        }
+    };
+    // Where the solid pieces that stay put in play lie: plain blocks, doors and switches.
+    // Kept until one of them is added, removed, moved or resized: whoever moves one outside
+    // the add and remove operations (the editor) says so with solidsChanged.
+    struct SolidColumns {
+        PieceColumns blocks, doors, switches;
+    };
+    const SolidColumns& solidColumns();
+    void solidsChanged() { solidsChanged_ = true; }
 
     // The block layer of the half a y belongs to.
     Layer& blockLayerFor(double y) const { return y < 0 ? *blockLayerTop : *blockLayerBottom; }
@@ -205,6 +261,9 @@ private:
     void drawBackdrop(bool top, double left);
 
     Connection keyConnection_, tickConnection_;
+    SolidColumns solidColumns_;
+    bool solidsChanged_ = true;
+    std::vector<int> near_[4];  // the answers of forEachSolidNear, one list each
     // Pieces taken out by the editor live on until the engine goes, since the handler that
     // removed one may still be running on it.
     std::vector<std::unique_ptr<Node>> removed_;

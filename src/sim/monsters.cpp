@@ -99,7 +99,8 @@ void HalvosEngine::loop_moveAndBlockEnemies() {
 
         // 8. Collision pass: bottom, top, left, right against each solid piece, each test
         // seeing where the tests before it left the monster.
-        forEachSolid([&](auto& piece) {
+        auto span = [&] { return std::pair{m.x + m.col_left->x, m.x + m.col_right->x}; };
+        forEachSolidNear(true, span, [&](auto& piece) {
             using Kind = std::decay_t<decltype(piece)>;
             if (!mayTouch(piece, m.x + m.col_left->x, m.y + m.col_top->y, m.x + m.col_right->x,
                           m.y + m.col_bottom->y)) {

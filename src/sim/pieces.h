@@ -26,9 +26,11 @@ public:
     // makes a door, and only the kinds 1 to 4 have a look of their own.
     double door = 0;
     virtual bool isCarried() const { return false; }
-    // The size in cells that the point test sees.
-    virtual double cellsX() const { return 1; }
-    virtual double cellsY() const { return 1; }
+    // The size in cells that the point test sees: a block's scales, the gate's two cells,
+    // one cell for the rest. Asked for every body against every piece near it, so no
+    // virtual call.
+    double cellsX() const { return kind == PieceKind::BuildingBlock ? scaleX : kind == PieceKind::Gate ? 2 : 1; }
+    double cellsY() const { return kind == PieceKind::BuildingBlock ? scaleY : kind == PieceKind::Gate ? 2 : 1; }
 };
 
 // The piece as its own class when it is of that kind, else none.
@@ -70,8 +72,6 @@ public:
 
     // Plays from `label` until a stop, unless that label was the last one started.
     void playAnim(const std::string& label);
-    double cellsX() const override { return scaleX; }
-    double cellsY() const override { return scaleY; }
 };
 
 // The exit. Shown at scale 2, so the win test sees 2 x 2 cells from its position.
@@ -82,8 +82,6 @@ public:
     bool moving = false;
     bool carried = false;
     std::vector<Node*> particles;
-    double cellsX() const override { return 2; }
-    double cellsY() const override { return 2; }
 };
 
 // A pressure switch, one cell in a wire layer.

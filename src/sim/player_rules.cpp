@@ -68,14 +68,25 @@ void HalvosEngine::loop_blockPlayer() {
     Player& p = *player;
     p.newGrounded = false;
     p.walled = false;
-    auto contact = [&](Piece& piece) {
-        // The robot's points span from its left to its right points and from head to feet.
-        double x0 = p.x, x1 = p.x, y0 = p.y, y1 = p.y;
+    // The robot's points span from its left to its right points and from head to feet.
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    auto box = [&] {
+        Box b{p.x, p.y, p.x, p.y};
         for (const auto& m : p.markers) {
-            x0 = std::min(x0, p.x + m->x), x1 = std::max(x1, p.x + m->x);
-            y0 = std::min(y0, p.y + m->y), y1 = std::max(y1, p.y + m->y);
+            b.x0 = std::min(b.x0, p.x + m->x), b.x1 = std::max(b.x1, p.x + m->x);
+            b.y0 = std::min(b.y0, p.y + m->y), b.y1 = std::max(b.y1, p.y + m->y);
         }
-        if (!mayTouch(piece, x0, y0, x1, y1)) return;
+        return b;
+    };
+    auto span = [&] {
+        Box b = box();
+        return std::pair{b.x0, b.x1};
+    };
+    auto contact = [&](Piece& piece) {
+        Box b = box();
+        if (!mayTouch(piece, b.x0, b.y0, b.x1, b.y1)) return;
         double offset = layerOffset(piece);
         // Feet.
         if (isPointInBlock(p.x + p.col_bottom->x, p.y + p.col_bottom->y, piece, true)) {
@@ -126,7 +137,7 @@ void HalvosEngine::loop_blockPlayer() {
             }
         }
     };
-    forEachSolid(contact);
+    forEachSolidNear(true, span, contact);
     if (!p.grounded && p.newGrounded) {
         SoundControl::playerJump();
         p.grounded = true;
