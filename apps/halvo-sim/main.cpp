@@ -28,7 +28,8 @@ namespace {
 
 int usage() {
     std::cerr << "usage: halvo-sim export STAGE | dump STAGE [--editor] |\n"
-                 "       run STAGE --inputs FILE [--frames N] [--seed S] [--editor] | sounds DIR |\n"
+                 "       run STAGE --inputs FILE [--frames N] [--seed S] [--editor] |\n"
+                 "       time STAGE --inputs FILE [--frames N] | sounds DIR |\n"
                  "       verify | catalogue | store NAME [--data-dir DIR]\n"
                  "  STAGE is a file path, or - for standard input; run also takes a built-in\n"
                  "  stage's number\n"
@@ -205,6 +206,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cmd == "run") return runCommand(args);
+    if (cmd == "time") return timeCommand(args);
     if (cmd == "verify") return verifyCommand(args);
     if (cmd == "store") return storeCommand(args);
     if (cmd == "catalogue") {

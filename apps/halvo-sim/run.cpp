@@ -1,7 +1,9 @@
 // `halvo-sim run`: plays a stage headless with scripted keys and prints one JSON line per
 // frame, so a stage's solution can be checked and a change in the rules shows as a diff.
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -100,32 +102,46 @@ std::string traceLine(int64_t frame, const HalvosEngine& e, const Runner& shell,
 
 }  // namespace
 
-int runCommand(const std::vector<std::string>& args) {
+namespace {
+
+auto bad(const std::string& why) {
+    std::cerr << "halvo-sim: " << why << "\n";
+    return EXIT_BADINPUT;
+}
+
+}  // namespace
+
+bool ReplayRun::start(const std::vector<std::string>& args, bool takesSeedAndEditor, const char* usage) {
     std::string source, inputs;
-    int64_t frames = 3000;
-    uint64_t seed = 1;
     bool editor = false;
-    auto bad = [](const std::string& why) {
-        std::cerr << "halvo-sim: " << why << "\n";
-        return EXIT_BADINPUT;
-    };
+    uint64_t seed = 1;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* what) -> const std::string* {
-            if (i + 1 >= args.size()) return nullptr;
-            (void)what;
-            return &args[++i];
-        };
+        auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+        bool optional = a == "--seed" || a == "--editor";
+        if (optional && !takesSeedAndEditor) {
+            status = bad("unexpected argument " + a);
+            return false;
+        }
         if (a == "--inputs") {
-            auto v = value("inputs");
-            if (!v) return bad("--inputs needs a file");
+            auto v = value();
+            if (!v) {
+                status = bad("--inputs needs a file");
+                return false;
+            }
             inputs = *v;
         } else if (a == "--frames" || a == "--seed") {
-            auto v = value("number");
-            if (!v) return bad(a + " needs a number");
+            auto v = value();
+            if (!v) {
+                status = bad(a + " needs a number");
+                return false;
+            }
             uint64_t n = 0;
             auto r = std::from_chars(v->data(), v->data() + v->size(), n);
-            if (r.ec != std::errc() || r.ptr != v->data() + v->size()) return bad("bad number for " + a + ": " + *v);
+            if (r.ec != std::errc() || r.ptr != v->data() + v->size()) {
+                status = bad("bad number for " + a + ": " + *v);
+                return false;
+            }
             if (a == "--frames") frames = static_cast<int64_t>(std::min<uint64_t>(n, INT64_MAX));
             else seed = n;
         } else if (a == "--editor") {
@@ -133,31 +149,49 @@ int runCommand(const std::vector<std::string>& args) {
         } else if (source.empty()) {
             source = a;
         } else {
-            return bad("unexpected argument " + a);
+            status = bad("unexpected argument " + a);
+            return false;
         }
     }
-    if (source.empty() || inputs.empty()) return bad("usage: run STAGE --inputs FILE [--frames N] [--seed S] [--editor]");
+    if (source.empty() || inputs.empty()) {
+        status = bad(usage);
+        return false;
+    }
 
     std::string error, inputsText, stageText;
-    std::vector<Hold> holds;
-    if (!readStage(inputs, inputsText, error, "inputs file")) return bad(error);
-    if (!parseInputs(inputsText, holds, error)) return bad(error);
-
-    Platform platform(std::make_unique<RecordingAudio>(), seed);
-    SoundControl::attach(platform.audio.get(), &platform.random);
-    Runner shell(platform);
-    platform.root.addChild(&shell);
-    shell.init();
+    if (!readStage(inputs, inputsText, error, "inputs file") || !parseInputs(inputsText, holds, error)) {
+        status = bad(error);
+        return false;
+    }
     // A stage number that is not a file names a built-in stage.
     bool number = spellsInteger(source) && !std::filesystem::exists(source);
-    if (number) {
-        shell.runStage(source, editor);
-    } else {
-        if (!readStage(source, stageText, error)) return bad(error);
-        StageDescription stage;
-        if (!readStageText(stageText, stage, error)) return bad(error);
-        shell.buildEngine(stage, editor, "1");
+    StageDescription stage;
+    if (!number && (!readStage(source, stageText, error) || !readStageText(stageText, stage, error))) {
+        status = bad(error);
+        return false;
     }
+
+    platform = std::make_unique<Platform>(std::make_unique<RecordingAudio>(), seed);
+    SoundControl::attach(platform->audio.get(), &platform->random);
+    shell = std::make_unique<Runner>(*platform);
+    platform->root.addChild(shell.get());
+    shell->init();
+    if (number) shell->runStage(source, editor);
+    else shell->buildEngine(stage, editor, "1");
+    return true;
+}
+
+ReplayRun::~ReplayRun() {
+    if (shell) platform->root.removeChild(shell.get());
+}
+
+int runCommand(const std::vector<std::string>& args) {
+    ReplayRun r;
+    if (!r.start(args, true, "usage: run STAGE --inputs FILE [--frames N] [--seed S] [--editor]")) return r.status;
+    Platform& platform = *r.platform;
+    Runner& shell = *r.shell;
+    std::vector<Hold>& holds = r.holds;
+    int64_t frames = r.frames;
     HalvosEngine& engine = *shell.engine;
     auto& audio = static_cast<RecordingAudio&>(*platform.audio);
     auto cuesSince = [&](std::size_t from) {
@@ -173,6 +207,26 @@ int runCommand(const std::vector<std::string>& args) {
         std::cout << traceLine(frame, engine, shell, cuesSince(mark)) << "\n";
     });
     std::cout.flush();
+    return 0;
+}
+
+int timeCommand(const std::vector<std::string>& args) {
+    ReplayRun r;
+    if (!r.start(args, false, "usage: time STAGE --inputs FILE [--frames N]")) return r.status;
+    std::vector<double> micros;
+    replay(*r.platform, *r.shell, r.holds, r.frames, [](int64_t, std::size_t) {}, &micros);
+    std::vector<double> sorted = micros;
+    std::sort(sorted.begin(), sorted.end());
+    auto at = [&](double share) {
+        if (sorted.empty()) return 0.0;
+        auto k = static_cast<std::size_t>(std::ceil(share * static_cast<double>(sorted.size()))) - 1;
+        return sorted[std::min(k, sorted.size() - 1)];
+    };
+    JsonWriter j;
+    j.beginObject().member("frames", static_cast<double>(micros.size()));
+    j.member("median_us", at(0.5)).member("p99_us", at(0.99)).member("max_us", sorted.empty() ? 0.0 : sorted.back());
+    j.endObject();
+    std::cout << j.str() << std::endl;
     return 0;
 }
 

@@ -132,6 +132,22 @@ TEST(HalvoSim, ReplaysAreDeterministicAndMatchTheKnownTrace) {
     }
 }
 
+// `time` plays as `run` does, with no trace: one line of the frames' times.
+TEST(HalvoSim, TimeGivesOneLineOfFrameTimes) {
+    std::string stagePath = temp("time.xml", halvo::FALLBACKSTAGE);
+    std::string inputs = temp("time.inputs", "20 R\n");
+    Result r = sim("time " + stagePath + " --inputs " + inputs + " --frames 12");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+    EXPECT_EQ(r.out.rfind("{\"frames\":12,\"median_us\":", 0), 0u) << r.out;
+    for (const char* key : {"\"p99_us\":", "\"max_us\":"}) EXPECT_NE(r.out.find(key), std::string::npos) << r.out;
+    // It stops where the stage ends, as run does: Backspace gives up at once.
+    Result quit = sim("time " + stagePath + " --inputs " + temp("quit.inputs", "2 -\n1 B\n5 -\n"));
+    EXPECT_EQ(quit.out.rfind("{\"frames\":2,", 0), 0u) << quit.out;
+    EXPECT_EQ(sim("time " + stagePath).status, 2);
+    EXPECT_EQ(sim("time " + stagePath + " --inputs " + inputs + " --seed 3").status, 2);
+}
+
 TEST(HalvoSim, RunRefusesBadInputs) {
     std::string stagePath = temp("run.xml", halvo::FALLBACKSTAGE);
     for (const char* inputs : {"10 X\n", "abc R\n", "-3 R\n", "5\n"}) {
