@@ -59,11 +59,17 @@ struct Running : bench::BuiltStage {
 
 void BM_Frame(benchmark::State& state) {
     static const std::string text = wideStage();
-    Running r(text);
+    auto r = std::make_unique<Running>(text);
     for (auto _ : state) {
-        r.p.runFrame();
-        if (r.e->player->y > 400 || r.e->win) r.e->player->y = -100;
-        static_cast<RecordingAudio&>(*r.p.audio).log.clear();
+        r->p.runFrame();
+        // Keep the stage in play: after an outcome, or a fall past the floors, it starts again.
+        if (r->e->dead || r->e->win || r->e->player->y > 400) {
+            state.PauseTiming();
+            r.reset();
+            r = std::make_unique<Running>(text);
+            state.ResumeTiming();
+        }
+        static_cast<RecordingAudio&>(*r->p.audio).log.clear();
     }
 }
 
