@@ -1,7 +1,11 @@
 #include "platform/draw_walk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <string_view>
+
+#include "platform/clip.h"
 
 namespace halvo {
 
@@ -29,6 +33,69 @@ uint32_t channel(double v) {
 }
 
 }  // namespace
+
+namespace {
+
+// FNV-1a over 64-bit words.
+struct Fingerprint {
+    uint64_t h = 0xCBF29CE484222325ull;
+    void add(uint64_t v) {
+        for (int i = 0; i < 8; ++i, v >>= 8) h = (h ^ (v & 0xFF)) * 0x100000001B3ull;
+    }
+    void add(double v) { add(std::bit_cast<uint64_t>(v)); }
+    void add(const void* p) { add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p))); }
+    void add(std::string_view s) {
+        add(static_cast<uint64_t>(s.size()));
+        for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    }
+};
+
+}  // namespace
+
+uint64_t drawFingerprint(const Node& root) {
+    Fingerprint f;
+    walkDrawTree(root, [&](const Node& node, const DrawState& s) {
+        const Affine& m = s.transform;
+        for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty, s.alpha}) f.add(v);
+        const ColorTransform& c = s.color;
+        for (double v : {c.redMultiplier, c.greenMultiplier, c.blueMultiplier, c.alphaMultiplier, c.redOffset,
+                         c.greenOffset, c.blueOffset, c.alphaOffset}) {
+            f.add(v);
+        }
+        f.add(static_cast<uint64_t>(s.clipped));
+        if (s.clipped) {
+            for (double v : {s.clip.x, s.clip.y, s.clip.width, s.clip.height}) f.add(v);
+        }
+        if (auto* clip = dynamic_cast<const Clip*>(&node)) {
+            f.add(&clip->timeline());
+            f.add(static_cast<uint64_t>(clip->currentFrame()));
+        } else if (auto* r = dynamic_cast<const Raster*>(&node)) {
+            f.add(r), f.add(r->pixels.data());
+            f.add(static_cast<uint64_t>(r->width)), f.add(static_cast<uint64_t>(r->height));
+            f.add(static_cast<uint64_t>(r->smoothing));
+        } else if (auto* l = dynamic_cast<const Label*>(&node)) {
+            f.add(std::string_view(l->text));
+            f.add(l->size);
+            f.add(static_cast<uint64_t>(l->rgba) << 2 | l->centred << 1 | l->bold);
+        } else if (auto* sh = dynamic_cast<const Shape*>(&node)) {
+            for (const Shape::Item& i : sh->items) {
+                for (double v : {i.x0, i.y0, i.x1, i.y1, i.width}) f.add(v);
+                f.add(static_cast<uint64_t>(i.rgba) << 1 | i.line);
+            }
+        } else {
+            f.add(uint64_t{0});  // a plain container: its place still matters to its children
+        }
+    });
+    return f.h;
+}
+
+bool RedrawGate::due(const Node& root) {
+    uint64_t now = drawFingerprint(root);
+    if (!forced_ && drawn_ == now) return false;
+    forced_ = false;
+    drawn_ = now;
+    return true;
+}
 
 void walkDrawTree(const Node& root,
                   const std::function<void(const Node&, const DrawState&)>& visit) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "platform/geometry.h"
 #include "platform/node.h"
@@ -25,6 +26,25 @@ struct DrawState {
 // their order, so a later visit draws over an earlier one. A hidden node hides its subtree;
 // so does a fully transparent one, which could draw nothing.
 void walkDrawTree(const Node& root, const std::function<void(const Node&, const DrawState&)>& visit);
+
+// A fingerprint of everything the tree would draw: each visible node's place on the window,
+// opacity, colour and clip, and what it shows (a clip's timeline and frame, a raster's
+// pixels, a label's text, a shape's items). Trees that would draw alike have the same one.
+uint64_t drawFingerprint(const Node& root);
+
+// Decides when a frame is drawn: when what the tree would draw differs from the frame drawn
+// last, or when the window has asked for a fresh one (shown again, resized, focused). An
+// unchanged screen is not drawn again, however often the clock ticks.
+class RedrawGate {
+public:
+    // Whether to draw the tree now; when so, it counts as drawn.
+    bool due(const Node& root);
+    void force() { forced_ = true; }
+
+private:
+    std::optional<uint64_t> drawn_;
+    bool forced_ = false;
+};
 
 // The transform that applies `child` first and then `parent`.
 ColorTransform composeColor(const ColorTransform& parent, const ColorTransform& child);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/clip.h"
 
 namespace halvo {
 namespace {
@@ -160,6 +163,65 @@ TEST(DrawWalk, QuadAndLineCorners) {
 
     EXPECT_DOUBLE_EQ(verticalScale(Affine{2, 0, 0, 3, 0, 0}), 3);
     EXPECT_DOUBLE_EQ(verticalScale(quarterTurn), 1);
+}
+
+}  // namespace
+}  // namespace halvo
+
+namespace halvo {
+namespace {
+
+// An unchanged screen is drawn once; each change, of any kind the renderer shows, draws one
+// frame more; a change that draws nothing new (a hidden node moving) draws none.
+TEST(RedrawGate, DrawsOnlyWhenWhatShowsChanges) {
+    Timeline timeline;
+    timeline.frameCount = 3;
+    Node root, hidden;
+    Clip clip(timeline);
+    Label label;
+    Raster raster;
+    raster.width = raster.height = 1;
+    raster.pixels = {0xFFFFFFFF};
+    Shape shape;
+    root.addChild(&clip);
+    root.addChild(&label);
+    root.addChild(&raster);
+    root.addChild(&shape);
+    root.addChild(&hidden);
+    hidden.visible = false;
+    RedrawGate gate;
+    auto frames = [&](int ticks) {
+        int drawn = 0;
+        for (int i = 0; i < ticks; ++i) drawn += gate.due(root);
+        return drawn;
+    };
+    EXPECT_EQ(frames(30), 1);
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    Change changes[] = {
+        {"position", [&] { clip.x += 1; }},
+        {"frame", [&] { clip.gotoAndStop(2); }},
+        {"opacity", [&] { label.alpha = 0.5; }},
+        {"text", [&] { label.text = "7"; }},
+        {"colour", [&] { root.color.redMultiplier = 0.5; }},
+        // New pixels come in a new buffer, as the renderer, too, tells them apart.
+        {"pixels", [&] { raster.pixels = std::vector<uint32_t>{0xFF0000FF}; }},
+        {"shape", [&] { shape.addRect(0, 0, 2, 2, 0xFF00FFFF); }},
+        {"clip", [&] { root.clip = {0, 0, 10, 10}; }},
+        {"visibility", [&] { shape.visible = false; }},
+        {"order", [&] { root.addChild(&clip); }},
+    };
+    for (const Change& c : changes) {
+        c.make();
+        EXPECT_EQ(frames(30), 1) << c.what;
+    }
+    hidden.x = 50;
+    EXPECT_EQ(frames(30), 0);
+    // The window asks for a fresh frame (shown again): one is drawn though nothing changed.
+    gate.force();
+    EXPECT_EQ(frames(30), 1);
 }
 
 }  // namespace

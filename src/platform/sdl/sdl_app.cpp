@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "platform/draw_walk.h"
 #include "platform/frame_pacer.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_audio.h"
@@ -89,6 +90,8 @@ int runFrameLoop(Platform& platform, SdlWindow& window, SdlAudio* audio,
     const bool paced = !settings.frames;
     int64_t framesRun = 0;
     bool presented = false;
+    // Only a screen that changed is drawn again: an idle select screen costs next to nothing.
+    RedrawGate redraw;
 
     for (;;) {
         SDL_Event e;
@@ -97,6 +100,11 @@ int runFrameLoop(Platform& platform, SdlWindow& window, SdlAudio* audio,
             if (audio && e.type == audio->eventType()) {
                 audio->handleEvent(e);
             } else {
+                // The window's contents may be lost when it is shown again, resized or focused.
+                if (e.type == SDL_WINDOWEVENT || e.type == SDL_RENDER_TARGETS_RESET ||
+                    e.type == SDL_RENDER_DEVICE_RESET) {
+                    redraw.force();
+                }
                 goOn = input.dispatch(e, window.renderer());
             }
             platform.releaseDeferred();
@@ -123,9 +131,14 @@ int runFrameLoop(Platform& platform, SdlWindow& window, SdlAudio* audio,
             ++framesRun;
         }
 
-        window.render(platform.root);
         bool last = !paced && framesRun >= *settings.frames;
-        if (last && !settings.screenshot.empty()) {
+        bool shot = last && !settings.screenshot.empty();
+        if (!redraw.due(platform.root) && !shot) {
+            if (last) return 0;
+            continue;
+        }
+        window.render(platform.root);
+        if (shot) {
             std::string error;
             if (!window.saveScreenshot(settings.screenshot, error)) {
                 std::cerr << "halvo: cannot save " << settings.screenshot << ": " << error << '\n';
