@@ -3,7 +3,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #include "platform/draw_walk.h"
 #include "platform/frame_pacer.h"
@@ -18,18 +21,70 @@ namespace {
 // The bars beside or above the fitted canvas: a dark blue-grey.
 constexpr Uint8 BARRED = 0x1C, BARGREEN = 0x22, BARBLUE = 0x2C;
 
+// Whether the renderer draws through a GL driver that itself draws on the CPU.
+bool onSoftwareGl(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || std::string_view(info.name).find("opengl") == std::string_view::npos) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int GLRENDERER = 0x1F01;
+    const unsigned char* name = getString ? getString(GLRENDERER) : nullptr;
+    std::string_view n = name ? reinterpret_cast<const char*>(name) : "";
+    for (std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+        if (n.find(soft) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+// Whether GL could only draw in software here, told without loading a GL driver (which,
+// once loaded, keeps tens of megabytes): Mesa asked to, or a Linux machine with no GPU device.
+bool softwareGlOnly() {
+    const char* asked = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (asked && std::string_view(asked) != "0" && *asked) return true;
+#ifdef __linux__
+    std::error_code ec;
+    if (!std::filesystem::exists("/dev/dri", ec)) return true;
+#endif
+    return false;
+}
+
+SDL_Window* makeWindow(int width, int height) {
+    return SDL_CreateWindow("Halvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(int width, int height, bool vsync, std::string& error) {
-    SDL_Window* w = SDL_CreateWindow("Halvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     width, height,
-                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* w = makeWindow(width, height);
     if (!w) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
     Uint32 sync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | sync);
+    // Where drawing happens on the CPU anyway (no real screen, or a GL driver that draws in
+    // software), SDL's own software renderer on a plain window framebuffer costs about half
+    // the time and memory. Whoever names a renderer with SDL's hints gets that one.
+    std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    bool software = !chosen && (driver == "offscreen" || driver == "dummy" || softwareGlOnly());
+    SDL_Renderer* r = software ? nullptr : SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | sync);
+    if (r && !chosen && onSoftwareGl(r)) {
+        SDL_DestroyRenderer(r);
+        SDL_DestroyWindow(w);
+        r = nullptr;
+        software = true;
+        w = makeWindow(width, height);
+        if (!w) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+            return nullptr;
+        }
+    }
+    if (software && !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION)) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
