@@ -52,40 +52,42 @@ struct Fingerprint {
 
 }  // namespace
 
+uint64_t drawHash(const Node& node, const DrawState& s) {
+    Fingerprint f;
+    const Affine& m = s.transform;
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty, s.alpha}) f.add(v);
+    const ColorTransform& c = s.color;
+    for (double v : {c.redMultiplier, c.greenMultiplier, c.blueMultiplier, c.alphaMultiplier, c.redOffset,
+                     c.greenOffset, c.blueOffset, c.alphaOffset}) {
+        f.add(v);
+    }
+    f.add(static_cast<uint64_t>(s.clipped));
+    if (s.clipped) {
+        for (double v : {s.clip.x, s.clip.y, s.clip.width, s.clip.height}) f.add(v);
+    }
+    if (auto* clip = dynamic_cast<const Clip*>(&node)) {
+        f.add(&clip->timeline());
+        f.add(static_cast<uint64_t>(clip->currentFrame()));
+    } else if (auto* r = dynamic_cast<const Raster*>(&node)) {
+        f.add(r), f.add(r->pixels.data());
+        f.add(static_cast<uint64_t>(r->width)), f.add(static_cast<uint64_t>(r->height));
+        f.add(static_cast<uint64_t>(r->smoothing));
+    } else if (auto* l = dynamic_cast<const Label*>(&node)) {
+        f.add(std::string_view(l->text));
+        f.add(l->size);
+        f.add(static_cast<uint64_t>(l->rgba) << 2 | l->centred << 1 | l->bold);
+    } else if (auto* sh = dynamic_cast<const Shape*>(&node)) {
+        for (const Shape::Item& i : sh->items) {
+            for (double v : {i.x0, i.y0, i.x1, i.y1, i.width}) f.add(v);
+            f.add(static_cast<uint64_t>(i.rgba) << 1 | i.line);
+        }
+    }
+    return f.h;
+}
+
 uint64_t drawFingerprint(const Node& root) {
     Fingerprint f;
-    walkDrawTree(root, [&](const Node& node, const DrawState& s) {
-        const Affine& m = s.transform;
-        for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty, s.alpha}) f.add(v);
-        const ColorTransform& c = s.color;
-        for (double v : {c.redMultiplier, c.greenMultiplier, c.blueMultiplier, c.alphaMultiplier, c.redOffset,
-                         c.greenOffset, c.blueOffset, c.alphaOffset}) {
-            f.add(v);
-        }
-        f.add(static_cast<uint64_t>(s.clipped));
-        if (s.clipped) {
-            for (double v : {s.clip.x, s.clip.y, s.clip.width, s.clip.height}) f.add(v);
-        }
-        if (auto* clip = dynamic_cast<const Clip*>(&node)) {
-            f.add(&clip->timeline());
-            f.add(static_cast<uint64_t>(clip->currentFrame()));
-        } else if (auto* r = dynamic_cast<const Raster*>(&node)) {
-            f.add(r), f.add(r->pixels.data());
-            f.add(static_cast<uint64_t>(r->width)), f.add(static_cast<uint64_t>(r->height));
-            f.add(static_cast<uint64_t>(r->smoothing));
-        } else if (auto* l = dynamic_cast<const Label*>(&node)) {
-            f.add(std::string_view(l->text));
-            f.add(l->size);
-            f.add(static_cast<uint64_t>(l->rgba) << 2 | l->centred << 1 | l->bold);
-        } else if (auto* sh = dynamic_cast<const Shape*>(&node)) {
-            for (const Shape::Item& i : sh->items) {
-                for (double v : {i.x0, i.y0, i.x1, i.y1, i.width}) f.add(v);
-                f.add(static_cast<uint64_t>(i.rgba) << 1 | i.line);
-            }
-        } else {
-            f.add(uint64_t{0});  // a plain container: its place still matters to its children
-        }
-    });
+    walkDrawTree(root, [&](const Node& node, const DrawState& s) { f.add(drawHash(node, s)); });
     return f.h;
 }
 

@@ -27,6 +27,9 @@ struct DrawState {
 // so does a fully transparent one, which could draw nothing.
 void walkDrawTree(const Node& root, const std::function<void(const Node&, const DrawState&)>& visit);
 
+// What one visited node draws, as a hash of the same things drawFingerprint takes.
+uint64_t drawHash(const Node& node, const DrawState& state);
+
 // A fingerprint of everything the tree would draw: each visible node's place on the window,
 // opacity, colour and clip, and what it shows (a clip's timeline and frame, a raster's
 // pixels, a label's text, a shape's items). Trees that would draw alike have the same one.

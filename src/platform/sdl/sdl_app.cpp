@@ -95,7 +95,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(int width, int height, bool vsync, st
 }
 
 SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
-    : window_(window), renderer_(renderer), tree_(std::make_unique<TreeRenderer>(renderer)) {}
+    : window_(window), renderer_(renderer),
+      tree_(std::make_unique<TreeRenderer>(renderer, SDL_Color{BARRED, BARGREEN, BARBLUE, 0xFF})) {}
 
 SdlWindow::~SdlWindow() {
     tree_.reset();  // its textures belong to the renderer
@@ -109,11 +110,7 @@ void SdlWindow::drawableSize(int& width, int& height) const {
     }
 }
 
-void SdlWindow::render(const Node& root) {
-    SDL_SetRenderDrawColor(renderer_, BARRED, BARGREEN, BARBLUE, 0xFF);
-    SDL_RenderClear(renderer_);
-    tree_->draw(root);
-}
+void SdlWindow::render(const Node& root) { tree_->draw(root); }
 
 bool SdlWindow::saveScreenshot(const std::string& path, std::string& error) {
     int w = 0, h = 0;

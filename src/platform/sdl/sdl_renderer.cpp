@@ -42,11 +42,13 @@ uint32_t modulation(const ColorTransform& ct, double alpha) {
 
 }  // namespace
 
-TreeRenderer::TreeRenderer(SDL_Renderer* renderer) : renderer_(renderer), text_(renderer) {
+TreeRenderer::TreeRenderer(SDL_Renderer* renderer, SDL_Color clear)
+    : renderer_(renderer), text_(renderer), clear_(clear) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         maxTextureWidth_ = info.max_texture_width;
         maxTextureHeight_ = info.max_texture_height;
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
     if (!loadAtlas()) std::cerr << "halvo: no baked art found; drawing plain boxes\n";
 }
@@ -111,43 +113,105 @@ TreeRenderer::~TreeRenderer() {
         if (t.texture) SDL_DestroyTexture(t.texture);
         if (t.recoloured) SDL_DestroyTexture(t.recoloured);
     }
+    if (still_) SDL_DestroyTexture(still_);
 }
 
 void TreeRenderer::draw(const Node& root) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    bool clipping = false;
-    SDL_Rect current{};
     SDL_RenderSetClipRect(renderer_, nullptr);
-    walkDrawTree(root, [&](const Node& node, const DrawState& s) {
-        if (s.clipped) {
-            // Whole pixels, rounded outwards so a fitted canvas keeps its edge rows.
-            int l = static_cast<int>(std::floor(s.clip.x)), t = static_cast<int>(std::floor(s.clip.y));
-            SDL_Rect want{l, t, static_cast<int>(std::ceil(s.clip.right())) - l,
-                          static_cast<int>(std::ceil(s.clip.bottom())) - t};
-            if (!clipping || want.x != current.x || want.y != current.y || want.w != current.w ||
-                want.h != current.h) {
-                SDL_RenderSetClipRect(renderer_, &want);
-                current = want;
-                clipping = true;
-            }
-        } else if (clipping) {
-            SDL_RenderSetClipRect(renderer_, nullptr);
-            clipping = false;
-        }
-        if (auto* c = dynamic_cast<const Clip*>(&node)) {
-            drawClipLook(*c, s);
-        } else if (auto* r = dynamic_cast<const Raster*>(&node)) {
-            drawRaster(*r, s);
-        } else if (auto* l = dynamic_cast<const Label*>(&node)) {
-            drawLabel(*l, s);
-        } else if (auto* sh = dynamic_cast<const Shape*>(&node)) {
-            drawShape(*sh, s);
-        }
-    });
-    if (clipping) SDL_RenderSetClipRect(renderer_, nullptr);
+    clipping_ = false;
+    items_.clear();
+    walkDrawTree(root, [&](const Node& node, const DrawState& s) { items_.push_back({&node, s, drawHash(node, s)}); });
+    std::size_t start = software_ ? drawStillStart() : 0;
+    if (start == 0) {
+        SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+        SDL_RenderClear(renderer_);
+    }
+    for (std::size_t i = start; i < items_.size(); ++i) drawItem(items_[i]);
+    if (clipping_) SDL_RenderSetClipRect(renderer_, nullptr);
+    clipping_ = false;
     dropUnusedRasters();
     text_.endFrame();
     ++frame_;
+}
+
+void TreeRenderer::applyClip(const DrawState& s) {
+    if (s.clipped) {
+        // Whole pixels, rounded outwards so a fitted canvas keeps its edge rows.
+        int l = static_cast<int>(std::floor(s.clip.x)), t = static_cast<int>(std::floor(s.clip.y));
+        SDL_Rect want{l, t, static_cast<int>(std::ceil(s.clip.right())) - l,
+                      static_cast<int>(std::ceil(s.clip.bottom())) - t};
+        if (!clipping_ || want.x != clipRect_.x || want.y != clipRect_.y || want.w != clipRect_.w ||
+            want.h != clipRect_.h) {
+            SDL_RenderSetClipRect(renderer_, &want);
+            clipRect_ = want;
+            clipping_ = true;
+        }
+    } else if (clipping_) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        clipping_ = false;
+    }
+}
+
+void TreeRenderer::drawItem(const Item& item) {
+    applyClip(item.state);
+    const Node& node = *item.node;
+    const DrawState& s = item.state;
+    if (auto* c = dynamic_cast<const Clip*>(&node)) {
+        drawClipLook(*c, s);
+    } else if (auto* r = dynamic_cast<const Raster*>(&node)) {
+        drawRaster(*r, s);
+    } else if (auto* l = dynamic_cast<const Label*>(&node)) {
+        drawLabel(*l, s);
+    } else if (auto* sh = dynamic_cast<const Shape*>(&node)) {
+        drawShape(*sh, s);
+    }
+}
+
+std::size_t TreeRenderer::drawStillStart() {
+    std::vector<uint64_t> hashes;
+    hashes.reserve(items_.size());
+    for (const Item& it : items_) hashes.push_back(it.hash);
+    auto common = [&](const std::vector<uint64_t>& other) {
+        std::size_t n = 0;
+        while (n < hashes.size() && n < other.size() && hashes[n] == other[n]) ++n;
+        return n;
+    };
+    // The start that has stood still over the last two frames is worth keeping drawn.
+    std::size_t stillNow = common(lastHashes_);
+    std::size_t keep = std::min(stillNow, stillBefore_);
+    stillBefore_ = stillNow;
+    lastHashes_ = hashes;
+
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    bool sized = still_ && w == stillWidth_ && h == stillHeight_;
+    std::size_t held = stillHashes_.size();
+    bool holds = sized && held > 0 && common(stillHashes_) == held;
+    if (holds && keep <= held) {
+        SDL_RenderCopy(renderer_, still_, nullptr, nullptr);
+        return held;
+    }
+    stillHashes_.clear();
+    if (keep == 0) return 0;
+    if (!sized) {
+        if (still_) SDL_DestroyTexture(still_);
+        still_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        stillWidth_ = w, stillHeight_ = h;
+        if (!still_) return 0;
+        SDL_SetTextureBlendMode(still_, SDL_BLENDMODE_NONE);
+    }
+    if (SDL_SetRenderTarget(renderer_, still_) != 0) return 0;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+    SDL_RenderClear(renderer_);
+    for (std::size_t i = 0; i < keep; ++i) drawItem(items_[i]);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clipping_ = false;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, still_, nullptr, nullptr);
+    stillHashes_.assign(hashes.begin(), hashes.begin() + static_cast<std::ptrdiff_t>(keep));
+    return keep;
 }
 
 void TreeRenderer::drawClipLook(const Clip& clip, const DrawState& s) {
@@ -169,7 +233,9 @@ void TreeRenderer::drawPart(const SpritePart& part, const DrawState& s) {
     float u0 = float(at->x) / page.width, v0 = float(at->y) / page.height;
     float u1 = float(at->x + at->w) / page.width, v1 = float(at->y + at->h) / page.height;
     const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    const SDL_Rect src{at->x, at->y, at->w, at->h};
     auto quad = [&](SDL_Texture* t, SDL_Color c) {
+        if (copyQuad(t, &src, q, c)) return;
         SDL_Vertex v[4];
         for (int i = 0; i < 4; ++i) {
             if (!std::isfinite(q[i].x) || !std::isfinite(q[i].y)) return;
@@ -281,10 +347,32 @@ void TreeRenderer::fillQuad(const Quad& q, uint32_t rgba) {
     SDL_RenderGeometry(renderer_, nullptr, v, 4, QUADINDICES, 6);
 }
 
+bool TreeRenderer::copyQuad(SDL_Texture* t, const SDL_Rect* src, const Quad& q, SDL_Color c) {
+    if (!software_) return false;
+    for (const Point& p : q) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    }
+    double e1x = q[1].x - q[0].x, e1y = q[1].y - q[0].y;  // along the top edge
+    double e2x = q[3].x - q[0].x, e2y = q[3].y - q[0].y;  // down the left edge
+    // Upright only: a turned copy leaves gaps a pixel wide where turned edges meet.
+    if (e1y != 0 || e2x != 0 || !(e2y > 0) || e1x == 0) return false;
+    bool mirrored = e1x < 0;
+    double w = std::abs(e1x), h = e2y;
+    double left = std::min(q[0].x, q[1].x);
+    SDL_FRect dst{float(left), float(q[0].y), float(w), float(h)};
+    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t, c.a);
+    SDL_RenderCopyExF(renderer_, t, src, &dst, 0, nullptr, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    return true;
+}
+
 void TreeRenderer::textureQuad(SDL_Texture* t, const Quad& q, uint32_t rgbaTint) {
     static const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     SDL_Vertex v[4];
     SDL_Color c = sdlColor(rgbaTint);
+    if (copyQuad(t, nullptr, q, c)) return;
     for (int i = 0; i < 4; ++i) {
         if (!std::isfinite(q[i].x) || !std::isfinite(q[i].y)) return;
         v[i] = {{float(q[i].x), float(q[i].y)}, c, uv[i]};

@@ -22,15 +22,29 @@ class Shape;
 
 class TreeRenderer {
 public:
-    explicit TreeRenderer(SDL_Renderer* renderer);
+    // `clear` is what the frame holds before anything is drawn: the window's bars.
+    TreeRenderer(SDL_Renderer* renderer, SDL_Color clear);
     ~TreeRenderer();
     TreeRenderer(const TreeRenderer&) = delete;
     TreeRenderer& operator=(const TreeRenderer&) = delete;
 
-    // Draws `root` and everything under it over what the frame holds so far.
+    // Clears the frame and draws `root` and everything under it.
     void draw(const Node& root);
 
 private:
+    // A node to draw, in drawing order, with what it draws.
+    struct Item {
+        const Node* node;
+        DrawState state;
+        uint64_t hash;
+    };
+    void drawItem(const Item& item);
+    // The software renderer draws every pixel on the CPU, so the start of the drawing list
+    // that stands still (the sky, the earth while the halves rest) is kept drawn in a
+    // texture and copied in one go. Draws it, from the texture or into it anew, and returns
+    // how many items it drew.
+    std::size_t drawStillStart();
+    void applyClip(const DrawState& s);
     // How a clip's current frame looks: its parts from the baked atlas, or a stand-in box
     // for a class the art does not cover (or when the atlas could not be loaded).
     void drawClipLook(const Clip& clip, const DrawState& s);
@@ -44,6 +58,10 @@ private:
 
     void fillQuad(const Quad& q, uint32_t rgba);
     void textureQuad(SDL_Texture* t, const Quad& q, uint32_t rgbaTint);
+    // Draws `src` of `t` (all of it when null) onto a quad that is an upright rectangle,
+    // mirrored at most, as a plain copy: the software renderer copies many times faster
+    // than it draws triangles. False, drawing nothing, when that does not apply.
+    bool copyQuad(SDL_Texture* t, const SDL_Rect* src, const Quad& q, SDL_Color c);
     void outlineQuad(const Quad& q, uint32_t rgba);
     void drawCaption(const std::string& caption, const Rect& box, uint32_t fill);
 
@@ -78,6 +96,17 @@ private:
     std::vector<SpritePart> parts_;
     std::map<const Raster*, RasterTexture> rasters_;
     int maxTextureWidth_ = 0, maxTextureHeight_ = 0;  // 0: no limit
+    bool software_ = false;  // drawing with SDL's software renderer
+    SDL_Color clear_;
+    std::vector<Item> items_;
+    std::vector<uint64_t> lastHashes_;    // the items of the frame before
+    std::size_t stillBefore_ = 0;         // how long the list's still start was then
+    SDL_Texture* still_ = nullptr;        // the still start, drawn
+    std::vector<uint64_t> stillHashes_;   // the items it holds
+    int stillWidth_ = 0, stillHeight_ = 0;
+    // Where drawing is clipped now, if anywhere.
+    bool clipping_ = false;
+    SDL_Rect clipRect_{};
     bool warnedTooLarge_ = false;
     uint64_t frame_ = 1;
 };
