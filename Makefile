@@ -25,15 +25,14 @@ bench: build
 	$(BUILD)/halvo_bench
 
 # The whole suite again, built with clang under AddressSanitizer and UndefinedBehaviorSanitizer.
-# The Layers checks read the compiler's own wording of a missing header; the ordinary build runs
-# them. Warnings are not errors here: clang warns on code that gcc passes.
+# Warnings are not errors here: clang warns on code that gcc passes.
 SANITIZED_BUILD ?= build-clang
 SANITIZED_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVO_SANITIZE=ON -DHALVO_BUILD_BENCH=OFF
 
 test-sanitized: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(SANITIZED_BUILD) $(SANITIZED_FLAGS) > $(SANITIZED_BUILD).configure.log || (cat $(SANITIZED_BUILD).configure.log; exit 1)
 	@cmake --build $(SANITIZED_BUILD) -j $(JOBS)
-	cd $(SANITIZED_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^Layers\.'
+	cd $(SANITIZED_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Fuzzing: each target of fuzz/ runs for FUZZ_SECONDS on its committed corpus, FUZZ_PARALLEL
 # at a time. What it finds that is new goes to $(FUZZ_BUILD)/corpus/<target>/, never into

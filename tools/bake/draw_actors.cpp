@@ -146,7 +146,6 @@ void antenna(cairo_t* cr, const SpriteDef&) {
     fillOutline(cr, radial(3.3, 2.5, 0.3, 2.6, {{0, hex(0xFFC2B8)}, {1, ink::CORAL}}), ink::OUTLINE, 1);
 }
 
-constexpr Rgba MONSTER = ink::PURPLE;
 constexpr Rgba MONSTERLINE = hex(0x3A2360);
 
 void monsterBody(cairo_t* cr, const SpriteDef&) {
