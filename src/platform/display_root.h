@@ -1,6 +1,9 @@
 #pragma once
 // The root of the display tree, and the application-wide notices that reach it.
 
+#include <cstdint>
+#include <optional>
+
 #include "platform/events.h"
 #include "platform/node.h"
 #include "platform/pointer.h"
@@ -21,6 +24,11 @@ public:
     Signal<> frameTick;  // 30 times per second
     // Presses, releases and clicks of the mouse, or of the finger that acts as it.
     PointerInput pointer;
+    // The finger that acts as the pointer now, whoever made it so: the backend, or a
+    // TouchPointer while one lives (`touchPointers` counts them, and the backend leaves new
+    // fingers to them). Shared, so that a press one of them began the other can end.
+    std::optional<int64_t> pointerFinger;
+    int touchPointers = 0;
 
     // Dispatches a key press to every listener until one stops it.
     void dispatchKeyDown(KeyEvent& e) {

@@ -41,6 +41,9 @@ public:
 
     // Anywhere in the window, after the objects' handlers (also when no object was hit).
     Signal<PointerEvent&> pressed, released, moved;
+    // One turn of the wheel, or one step of a two-finger pinch, for zooming: above 0 when the
+    // wheel turns away from the user (or the fingers close), below 0 towards the user.
+    Signal<double> wheel;
 
     // Where the pointer was last seen, in window pixels, and whether it is down.
     Point position;
@@ -51,6 +54,7 @@ public:
     void press(Node& root, Point at);
     void move(Point at);
     void release(Node& root, Point at);
+    void turnWheel(double delta) { wheel.emit(delta); }
 
 private:
     enum class Kind { press, click };

@@ -131,5 +131,19 @@ TEST(PointerInput, ThePositionIsReadInAnyNodesUnits) {
     EXPECT_FALSE(s.root.pointer.down);
 }
 
+TEST(PointerInput, TheWheelPassesEachTurnOnAsItCame) {
+    DisplayRoot root;
+    std::vector<double> turns;
+    Connection c = root.pointer.wheel.connect([&](double d) { turns.push_back(d); });
+    root.pointer.turnWheel(1);
+    root.pointer.turnWheel(-2.5);
+    c.disconnect();
+    root.pointer.turnWheel(1);
+    EXPECT_EQ(turns, (std::vector<double>{1, -2.5}));
+    // Turning the wheel neither presses nor moves the pointer.
+    EXPECT_FALSE(root.pointer.down);
+    EXPECT_EQ(root.pointer.position, (Point{}));
+}
+
 }  // namespace
 }  // namespace halvo

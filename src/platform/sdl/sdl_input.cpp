@@ -1,5 +1,8 @@
 #include "platform/sdl/sdl_input.h"
 
+#include <cstdint>
+
+#include "platform/display_root.h"
 #include "platform/events.h"
 #include "platform/geometry.h"
 #include "platform/platform.h"
@@ -103,6 +106,14 @@ bool InputDispatcher::dispatch(const SDL_Event& e, SDL_Renderer* renderer) {
             platform_.root.dispatchPointerMove(p.x, p.y);
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            // Sideways scrolling has no use yet; a flipped wheel is turned back so that above 0
+            // always means away from the user.
+            if (e.wheel.y == 0) break;
+            double delta = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            platform_.root.pointer.turnWheel(delta);
+            break;
+        }
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 int w = 0, h = 0;
@@ -122,17 +133,21 @@ bool InputDispatcher::dispatch(const SDL_Event& e, SDL_Renderer* renderer) {
 }
 
 void InputDispatcher::pointerFromFinger(const SDL_Event& e, double x, double y) {
-    SDL_FingerID id = e.tfinger.fingerId;
+    DisplayRoot& root = platform_.root;
+    // A TouchPointer, while one lives, turns fingers into the pointer itself, and ends a press
+    // begun here too.
+    if (root.touchPointers > 0) return;
+    auto id = static_cast<int64_t>(e.tfinger.fingerId);
     if (e.type == SDL_FINGERDOWN) {
-        if (pointerFinger_) return;
-        pointerFinger_ = id;
-        platform_.root.dispatchPointerDown(x, y);
-    } else if (pointerFinger_ && *pointerFinger_ == id) {
+        if (root.pointerFinger) return;
+        root.pointerFinger = id;
+        root.dispatchPointerDown(x, y);
+    } else if (root.pointerFinger == id) {
         if (e.type == SDL_FINGERMOTION) {
-            platform_.root.dispatchPointerMove(x, y);
+            root.dispatchPointerMove(x, y);
         } else {
-            pointerFinger_.reset();
-            platform_.root.dispatchPointerUp(x, y);
+            root.pointerFinger.reset();
+            root.dispatchPointerUp(x, y);
         }
     }
 }

@@ -1,10 +1,8 @@
 #pragma once
-// Turns SDL's events into the core's: keys under the codes the rules use, fingers and the
-// pointer in window pixels, and the application going to and from the background.
+// Turns SDL's events into the core's: keys under the codes the rules use, fingers, the pointer
+// and its wheel in window pixels, and the application going to and from the background.
 
 #include <SDL.h>
-
-#include <optional>
 
 namespace halvo {
 
@@ -23,11 +21,11 @@ public:
 
 private:
     void setActive(bool active);
+    // The finger that acts as the pointer (the root's `pointerFinger`): the first one down
+    // while no other was, until it lifts. Further fingers are only touches, as on a phone's
+    // browser.
     void pointerFromFinger(const SDL_Event& e, double x, double y);
     Platform& platform_;
-    // The finger that acts as the pointer: the first one down while no other was, until it
-    // lifts. Further fingers are only touches, as on a phone's browser.
-    std::optional<SDL_FingerID> pointerFinger_;
     // The game starts in front; focus and background notices can both arrive for one change,
     // so only a real change is passed on.
     bool active_ = true;
