@@ -30,9 +30,12 @@ public:
     // One frame: timers come due, clips advance, then the frame tick is dispatched.
     void runFrame();
 
-    // Keeps a node alive until the event being dispatched has finished: a handler may drop
+    // Keeps an object alive until the event being dispatched has finished: a handler may drop
     // the object it belongs to. The backend calls releaseDeferred after every event.
-    void defer(std::unique_ptr<Node> node) { deferred_.push_back(std::move(node)); }
+    template <typename T>
+    void defer(std::unique_ptr<T> object) {
+        if (object) deferred_.push_back(std::shared_ptr<T>(std::move(object)));
+    }
     void releaseDeferred() { deferred_.clear(); }
     std::size_t deferredCount() const { return deferred_.size(); }
 
@@ -40,7 +43,7 @@ public:
     void log(const std::string& line) const;
 
 private:
-    std::vector<std::unique_ptr<Node>> deferred_;
+    std::vector<std::shared_ptr<void>> deferred_;
 };
 
 }  // namespace halvo

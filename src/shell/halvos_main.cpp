@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "shell/catalogue.h"
 #include "shell/fallback_stage.h"
+#include "editor/editor_mode.h"
 #include "shell/stage_select.h"
 #include "sim/make_engine.h"
 #include "world/leading_integer.h"
@@ -55,6 +56,7 @@ HalvosMain::HalvosMain(Platform& p) : platform(p) {
 }
 
 HalvosMain::~HalvosMain() {
+    editor_.reset();
     if (engine_) engine_->destroy();
 }
 
@@ -99,17 +101,37 @@ std::string HalvosMain::exportAllStages() {
 
 void HalvosMain::stageSelected(int64_t stage, bool editorMode) {
     stageSelect->visible = false;
-    runStage(stage, editorMode);
+    // Opened in the editor, a stage goes on from what was saved of it: building it from the
+    // catalogue would have the first save overwrite the user's work.
+    runStage(std::to_string(stage), editorMode, editorMode);
 }
 
-void HalvosMain::runStage(const std::string& key, bool editorMode) {
-    const std::string* text = nullptr;
+void HalvosMain::runStage(const std::string& key, bool editorMode, bool saved) {
+    std::string text;
     if (spellsInteger(key)) {
         auto n = leadingInteger(key);
+        if (n && saved && stageStore) text = slots::text(slots::field(stageStore->data, "stages"), *n);
         auto it = n ? stages.find(*n) : stages.end();
-        if (it != stages.end() && !it->second.empty()) text = &it->second;
+        if (text.empty() && it != stages.end()) text = it->second;
     }
-    buildEngine(text ? *text : std::string(FALLBACKSTAGE), editorMode, key);
+    if (text.empty() || !buildEngine(text, editorMode, key)) buildEngine(std::string(FALLBACKSTAGE), editorMode, key);
+}
+
+void HalvosMain::editorSave(const std::string& key, const std::string& text) {
+    auto n = spellsInteger(key) ? leadingInteger(key) : std::nullopt;
+    // Only numbered stages have slots; a stage played from elsewhere is not saved.
+    if (!n) return;
+    if (stageStore) {
+        slots::setText(slots::field(stageStore->data, "stages"), *n, text);
+        stageStore->flush();
+    }
+    if (userStageStore) {
+        nlohmann::json& records = slots::field(userStageStore->data, "stages");
+        nlohmann::json& record = records[slots::key(*n)];
+        if (!record.is_object()) record = nlohmann::json::object();
+        record["xml"] = text;
+        userStageStore->flush();
+    }
 }
 
 bool HalvosMain::buildEngine(const std::string& stageText, bool editorMode, const std::string& key) {
@@ -131,6 +153,15 @@ void HalvosMain::buildEngine(const StageDescription& stage, bool editorMode, con
     options.size = {HalvoWrapper::CANVASWIDTH, HalvoWrapper::CANVASHEIGHT};
     // Touches come in window pixels; this node's placement maps them to the canvas.
     options.touchSpace = this;
+    if (editorMode) {
+        options.beforeBuild = [this](HalvosEngine& e) {
+            EditorHost host;
+            host.save = [this](const std::string& k, const std::string& text) { editorSave(k, text); };
+            host.runStage = [this](const std::string& k, bool editor) { runStage(k, editor); };
+            editor_ = std::make_unique<EditorMode>(e, *bgBox, std::move(host));
+            this->editorMode = editor_.get();
+        };
+    }
     engine_ = makeEngine(platform, *this, stage, options);
     engine = engine_.get();
     endConnection_ = engine->ended.connect([this](bool won, const std::string& k) { stageEnd(won, k); });
@@ -144,6 +175,11 @@ void HalvosMain::buildEngine(const StageDescription& stage, bool editorMode, con
 void HalvosMain::destroyEngine() {
     if (!engine_) return;
     endConnection_.disconnect();
+    if (editor_) {
+        editor_->destroyEditor();
+        platform.defer(std::move(editor_));
+        this->editorMode = nullptr;
+    }
     engine_->destroy();
     removeChild(engine_.get());
     engine = nullptr;

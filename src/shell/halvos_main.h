@@ -15,6 +15,7 @@ namespace halvo {
 
 class Browser;
 class DataDirLock;
+class EditorMode;
 class HalvosEngine;
 class LocalStore;
 class Platform;
@@ -30,6 +31,7 @@ public:
     std::unique_ptr<Clip> bgBox;
     std::unique_ptr<Clip> cover;
     HalvosEngine* engine = nullptr;  // the running engine, or none
+    EditorMode* editorMode = nullptr;  // its editor, when it runs in editor mode
     std::map<int64_t, std::string> stages;  // the in-memory catalogue
     // The three local stores, opened once in `init` and shared by everything that uses them,
     // so that no two copies of one store disagree.
@@ -49,8 +51,13 @@ public:
 
     void init();
     void stageSelected(int64_t stage, bool editorMode);
-    void runStage(const std::string& key, bool editorMode);
+    // With `saved`, a numbered stage opened in the editor starts from the text last saved in
+    // its slot of the stage store, when there is one, instead of the catalogue's.
+    void runStage(const std::string& key, bool editorMode, bool saved = false);
     void runStage(int64_t stage, bool editorMode) { runStage(std::to_string(stage), editorMode); }
+    // The editor's save: the stage text into the stage store's slot of a numbered key and into
+    // the `xml` of the user stage store's record of it, each flushed; failures are ignored.
+    void editorSave(const std::string& key, const std::string& text);
     // Returns false (and builds nothing) when the text does not parse.
     bool buildEngine(const std::string& stageText, bool editorMode, const std::string& key);
     void buildEngine(const StageDescription& stage, bool editorMode, const std::string& key);
@@ -65,6 +72,7 @@ public:
 private:
     void selectScreen(bool menuMusic);
     std::unique_ptr<HalvosEngine> engine_;
+    std::unique_ptr<EditorMode> editor_;
     Connection activateConnection_, deactivateConnection_, endConnection_;
 };
 

@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 #include "shell/catalogue.h"
 #include "shell/halvos_main.h"
-#include "shell/placed_children.h"
+#include "assets/placed_children.h"
 #include "world/leading_integer.h"
 
 namespace halvo {

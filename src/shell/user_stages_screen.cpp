@@ -1,7 +1,7 @@
 #include "shell/user_stages_screen.h"
 
 #include "assets/asset_library.h"
-#include "shell/placed_children.h"
+#include "assets/placed_children.h"
 
 namespace halvo {
 

@@ -52,15 +52,7 @@ void HalvosEngine::init() {
     keyConnection_ = platform.root.keyDown.connect([this](KeyEvent& e) { keyboarded(e); });
 }
 
-void HalvosEngine::initEditor() {
-    editor = true;
-    guideLayer = std::make_unique<Layer>();
-    guideLayer->name = "guideLayer";
-    addChild(guideLayer.get());
-    edwinLayer = std::make_unique<Layer>();
-    edwinLayer->name = "edwinLayer";
-    addChild(edwinLayer.get());
-}
+void HalvosEngine::initEditor() { editor = true; }
 
 void HalvosEngine::buildFromXML(const StageDescription& stage, const std::string& key) {
     stageNum = key;
@@ -102,6 +94,7 @@ void HalvosEngine::buildFromXML(const StageDescription& stage, const std::string
     gate->scaleX = gate->scaleY = 2;
     blockLayerTop->addChild(gate.get());
     gateMoved();
+    if (editor) pieceAdded.emit(*gate);
 
     checkShiftChange();
     control->init(stageNum);
@@ -149,7 +142,9 @@ void HalvosEngine::addBlock(double x, double y, double sx, double sy, bool tube,
     // Blocks that touch an outer edge point their tube out through it.
     if (b->y == tuning::TOPEDGEY) b->tubePos = -1;
     else if (b->y + BLOCKSIZE * sy == tuning::BOTTOMEDGEY) b->tubePos = 1;
+    BuildingBlock* raw = b.get();
     list->push_back(std::move(b));
+    if (editor) pieceAdded.emit(*raw);
 }
 
 template <typename T, typename List>
@@ -163,6 +158,7 @@ T* HalvosEngine::addCellPiece(List& list, Layer& top, Layer& bottom, double x, d
     p->x -= layer.x;
     T* raw = p.get();
     list.push_back(std::move(p));
+    if (editor) pieceAdded.emit(*raw);
     return raw;
 }
 
@@ -200,7 +196,9 @@ void HalvosEngine::addKey(double x, double y, double type) {
     layer.addChild(k.get());
     k->x -= layer.x;
     markStart(k.get());
+    Key* raw = k.get();
     keys.push_back(std::move(k));
+    if (editor) pieceAdded.emit(*raw);
 }
 
 void HalvosEngine::addTazer(double x, double y) {
@@ -222,6 +220,7 @@ void HalvosEngine::addEnemy(double x, double y) {
     Enemy* raw = m.get();
     enemies.push_back(std::move(m));
     raw->init();
+    if (editor) pieceAdded.emit(*raw);
 }
 
 template <typename T>

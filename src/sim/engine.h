@@ -75,7 +75,10 @@ public:
 
     std::unique_ptr<Layer> dirtLayerTop, dirtLayerBottom, blockLayerTop, blockLayerBottom,
         playerLayer, wireLayerTop, wireLayerBottom, carryLayerTop, carryLayerBottom,
-        effectsLayerTop, effectsLayerBottom, guideLayer, edwinLayer;
+        effectsLayerTop, effectsLayerBottom;
+    // In editor mode, every piece as it is added (the gate and the monsters too), so that the
+    // editor gives it its handles; the rules of play know nothing more of the editor.
+    Signal<Clip&> pieceAdded;
     std::unique_ptr<PlayerControl> control;
     std::unique_ptr<Player> player;
 
@@ -95,6 +98,8 @@ public:
     std::unique_ptr<Raster> backdropTop, backdropBottom;
 
     void init();
+    // Editor mode: the stage is built for editing (no backdrop, plain blocks shown, no hiding of
+    // blocks out of view) and every piece is announced through pieceAdded. Before the build.
     void initEditor();
     void setSize(Point size) { stageSize = size; }
     // Builds the pieces of the parsed stage text, once, and keeps its key.

@@ -16,6 +16,7 @@ std::unique_ptr<HalvosEngine> makeEngine(Platform& platform, Node& parent,
     engine->setSize(options.size);
     engine->x = options.position.x;
     engine->y = options.position.y;
+    if (options.beforeBuild) options.beforeBuild(*engine);
     engine->buildFromXML(stage, options.key);
     return engine;
 }

@@ -3,6 +3,7 @@
 // benchmarks: an engine made, attached, set up and built in the order it needs.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ struct EngineOptions {
     Point position{512, 480};
     // See HalvosEngine::touchSpace.
     const Node* touchSpace = nullptr;
+    // Called between the engine's set-up and its build: where the editor is attached, so that
+    // it sees every piece added.
+    std::function<void(HalvosEngine&)> beforeBuild;
 };
 
 // Makes an engine on `platform` as the topmost child of `parent`, then initialises it,

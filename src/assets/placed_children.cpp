@@ -1,4 +1,4 @@
-#include "shell/placed_children.h"
+#include "assets/placed_children.h"
 
 #include "assets/asset_library.h"
 #include "assets/authored_layout.h"

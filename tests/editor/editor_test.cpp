@@ -1,0 +1,267 @@
+// The editor as a user meets it: a stage opened from the select screen with the editor box
+// ticked, changed with the mouse through the real hit test, and saved at every release.
+
+#include "editor/editor_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "audio/sound_control.h"
+#include "platform/local_store.h"
+#include "platform/platform.h"
+#include "shell/catalogue.h"
+#include "shell/halvos_main.h"
+#include "shell/stage_select.h"
+#include "sim/enemy.h"
+#include "sim/engine.h"
+#include "sim/player_control.h"
+#include "world/stage_text.h"
+
+namespace halvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game in a window of the canvas's size (window pixels are canvas units), its stores in a
+// directory of its own, with stage 1 opened in the editor.
+struct Editor : ::testing::Test {
+    fs::path dir;
+    Platform p;
+    std::unique_ptr<HalvoWrapper> wrapper;
+    HalvosMain* main = nullptr;
+
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "halvo-editor-XXXXXX").string();
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        dir = templ;
+        p.dataDir = dir.string();
+        start();
+        open(1);
+    }
+    void TearDown() override {
+        wrapper.reset();
+        p.releaseDeferred();
+        fs::remove_all(dir);
+    }
+    void start() {
+        wrapper.reset();
+        p.releaseDeferred();
+        SoundControl::attach(p.audio.get(), &p.random);
+        wrapper = std::make_unique<HalvoWrapper>(p);
+        p.root.addChild(wrapper.get());
+        p.root.dispatchResize(1024, 912);
+        main = wrapper->main.get();
+    }
+    // Ticks the editor box (once) and presses the stage's box, as a user does.
+    void open(int stage) {
+        StageSelect& s = *main->stageSelect;
+        if (!s.check_editor->selected) click(*s.check_editor);
+        click(*s.boxes[stage - 1]);
+        ASSERT_NE(main->editorMode, nullptr);
+    }
+    void down(Point at) {
+        p.root.dispatchPointerDown(at.x, at.y);
+        p.releaseDeferred();
+    }
+    void up(Point at) {
+        p.root.dispatchPointerUp(at.x, at.y);
+        p.releaseDeferred();
+    }
+    void click(Point at) { down(at), up(at); }
+    // The middle of a node's art, in window pixels.
+    Point middle(const Node& n) {
+        Rect art = n.contentBounds();
+        return n.localToGlobal({art.x + art.width / 2, art.y + art.height / 2});
+    }
+    void click(const Node& n) { click(middle(n)); }
+    EditorMode& editor() { return *main->editorMode; }
+    HalvosEngine& engine() { return *main->engine; }
+    // A canvas point over the engine point (x, y).
+    Point canvas(double x, double y) { return engine().localToGlobal({x, y}); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) p.runFrame();
+    }
+    std::string slot(int n) {
+        return slots::text(slots::field(LocalStore::open(p.dataDir, STAGESTORE)->data, "stages"), n);
+    }
+    std::string userXml(int n) {
+        auto data = LocalStore::open(p.dataDir, USERSTAGESTORE)->data;
+        auto& rec = slots::field(data, "stages")[slots::key(n)];
+        return rec.is_object() && rec.contains("xml") ? rec["xml"].get<std::string>() : "";
+    }
+    std::string text() { return writeStageText(engine().describe()); }
+    // An engine point with nothing over the background: far up in the top half's sky.
+    static constexpr double FREEX = -500, FREEY = -470;
+};
+
+TEST_F(Editor, OpeningAStageShowsTheEditorAndSavesTheStageAtTheReleaseOfItsBox) {
+    HalvosEngine& e = engine();
+    EXPECT_TRUE(e.editor);
+    EXPECT_FALSE(e.control->visible);
+    // The guides over the controller, the palette over the guides, at (0, 200).
+    int guide = e.childIndex(editor().guideLayer.get()), palette = e.childIndex(editor().edwinLayer.get());
+    EXPECT_GT(guide, e.childIndex(e.control.get()));
+    EXPECT_GT(palette, guide);
+    EXPECT_EQ(editor().edwin->x, 0);
+    EXPECT_EQ(editor().edwin->y, 200);
+    EXPECT_EQ(editor().edwin->type, "Block");
+    EXPECT_EQ(slot(1), text());
+    EXPECT_EQ(userXml(1), text());
+    // Every block got its handles, shown.
+    ASSERT_FALSE(e.blocks.empty());
+    for (const char* h : {"xMark", "modMove", "modScale", "modRemove"}) {
+        Clip* c = editor().handleOf(*e.blocks[0], h);
+        ASSERT_NE(c, nullptr) << h;
+        EXPECT_TRUE(c->visible) << h;
+    }
+    EXPECT_NE(editor().handleOf(*e.gate, "modMove"), nullptr);
+}
+
+TEST_F(Editor, APressOnTheBackgroundPlacesThePaletteTypeOnTheCellUnderThePointer) {
+    HalvosEngine& e = engine();
+    std::size_t blocks = e.blocks.size();
+    click(canvas(FREEX, FREEY));  // nothing chosen yet: a plain block
+    ASSERT_EQ(e.blocks.size(), blocks + 1);
+    EXPECT_EQ(e.blocks.back()->x, -520);
+    EXPECT_EQ(e.blocks.back()->y, -480);
+    EXPECT_EQ(e.blocks.back()->scaleX, 1);
+    // The release saved it.
+    EXPECT_NE(slot(1).find("<b x=\"-13\" y=\"-12\" sx=\"1\" sy=\"1\" />"), std::string::npos);
+
+    struct Case {
+        const char* item;
+        std::function<std::size_t()> count;
+    };
+    Case cases[] = {
+        {"addWire", [&] { return e.wires.size(); }},       {"addTube", [&] { return e.tubeBlocks.size(); }},
+        {"addRedDoor", [&] { return e.doors.size(); }},    {"addLava", [&] { return e.lavas.size(); }},
+        {"addBattery", [&] { return e.batts.size(); }},    {"addSwitch", [&] { return e.switches.size(); }},
+        {"addBouncyBlock", [&] { return e.bouncies.size(); }}, {"addTazer", [&] { return e.tazers.size(); }},
+        {"addGreenKey", [&] { return e.keys.size(); }},    {"addMonster", [&] { return e.enemies.size(); }},
+    };
+    double x = FREEX + 40;
+    for (const Case& c : cases) {
+        click(*editor().edwin->part(c.item));
+        EXPECT_EQ(editor().edwin->type, std::string(c.item).substr(3));
+        std::size_t before = c.count();
+        click(canvas(x, FREEY));
+        EXPECT_EQ(c.count(), before + 1) << c.item;
+        x += 40;
+    }
+    EXPECT_EQ(e.keys.back()->type, 4);
+    EXPECT_EQ(e.doors.back()->door, 2);
+    // A press on the palette or on a piece places nothing.
+    std::size_t monsters = e.enemies.size();
+    click(*editor().edwin);
+    click(middle(*e.blocks.back()));
+    EXPECT_EQ(e.enemies.size(), monsters);
+    // The saved text builds into the same pieces.
+    StageDescription saved;
+    std::string error;
+    ASSERT_TRUE(readStageText(slot(1), saved, error)) << error;
+    EXPECT_EQ(saved, e.describe());
+}
+
+TEST_F(Editor, AMonsterPlacedHalfAUnitAboveTheSeamLandsInTheBottomHalf) {
+    HalvosEngine& e = engine();
+    click(*editor().edwin->part("addMonster"));
+    e.blockLayerTop->x = 80;  // the top half slid two cells right
+    // Stage 1 has open sky over the seam here. The pointer is on the seam's guide line.
+    click(canvas(100, -0.5));
+    ASSERT_FALSE(e.enemies.empty());
+    EXPECT_EQ(e.enemies.back()->starty, 0);
+    EXPECT_EQ(e.enemies.back()->startx, 20);  // relative to the top half's offset
+}
+
+TEST_F(Editor, TheWheelZoomsOutWithoutLimitAndInUpToOne) {
+    HalvosEngine& e = engine();
+    for (int i = 0; i < 3; ++i) p.root.pointer.turnWheel(1);
+    EXPECT_NEAR(e.scaleX, 0.729, 1e-12);
+    EXPECT_EQ(e.scaleY, e.scaleX);
+    EXPECT_NEAR(editor().edwinLayer->scaleX, 1 / 0.729, 1e-12);
+    for (int i = 0; i < 5; ++i) p.root.pointer.turnWheel(-1);
+    EXPECT_EQ(e.scaleX, 1);
+    p.root.pointer.turnWheel(0);  // 0 zooms in, held at 1
+    EXPECT_EQ(e.scaleX, 1);
+}
+
+TEST_F(Editor, DraggingTheMoveHandleRemakesTheBlockAtTheRelease) {
+    HalvosEngine& e = engine();
+    click(canvas(FREEX, FREEY));  // a block at (-520, -480), one cell
+    BuildingBlock* b = e.blocks.back().get();
+    std::size_t count = e.blocks.size();
+    down(middle(*editor().handleOf(*b, "modMove")));
+    // Two cells up and left of its corner: it grows to 3 x 3, its bottom-right corner kept.
+    p.root.dispatchPointerMove(canvas(-595, -555).x, canvas(-595, -555).y);
+    frames(1);
+    EXPECT_EQ(b->scaleX, 3);
+    EXPECT_EQ(b->scaleY, 3);
+    EXPECT_EQ(b->x, -600);
+    up(canvas(-595, -555));
+    // The save came first: the block at its new size, still at its place in the list.
+    std::string saved = slot(1);
+    ASSERT_EQ(e.blocks.size(), count);
+    EXPECT_NE(e.blocks.back().get(), b);  // re-made, last in its list
+    EXPECT_EQ(e.blocks.back()->scaleX, 3);
+    EXPECT_EQ(e.blocks.back()->x, -600);
+    EXPECT_NE(saved.find("<b x=\"-15\" y=\"-14\" sx=\"3\" sy=\"3\" />"), std::string::npos) << saved;
+    // A scale past 8 cells stays at 8.
+    BuildingBlock* c = e.blocks.back().get();
+    down(middle(*editor().handleOf(*c, "modScale")));
+    p.root.dispatchPointerMove(canvas(0, -100).x, canvas(0, -100).y);
+    frames(1);
+    EXPECT_EQ(c->scaleX, 8);
+    up(canvas(0, -100));
+}
+
+TEST_F(Editor, RemoveHandlesTakeThePieceOutAndTheGateMovesToItsNewHalfAtTheRelease) {
+    HalvosEngine& e = engine();
+    click(*editor().edwin->part("addWire"));
+    click(canvas(FREEX, FREEY));
+    ASSERT_FALSE(e.wires.empty());
+    Wire* w = e.wires.back().get();
+    std::size_t wires = e.wires.size();
+    click(middle(*editor().handleOf(*w, "modRemove")));
+    EXPECT_EQ(e.wires.size(), wires - 1);
+    EXPECT_EQ(slot(1).find("<b x=\"-13\" y=\"-12\" />"), std::string::npos);
+
+    Node* oldLayer = e.gate->parent();
+    Layer* other = oldLayer == e.blockLayerTop.get() ? e.blockLayerBottom.get() : e.blockLayerTop.get();
+    double y = other == e.blockLayerTop.get() ? -200 : 200;
+    down(middle(*editor().handleOf(*e.gate, "modMove")));
+    p.root.dispatchPointerMove(canvas(100, y).x, canvas(100, y).y);
+    frames(1);
+    EXPECT_EQ(e.gate->parent(), oldLayer);  // dragged within its old half's layer
+    up(canvas(100, y));
+    EXPECT_EQ(e.gate->parent(), other);
+}
+
+TEST_F(Editor, EditsSurviveReopeningAndRestartGoesBackToTheOriginal) {
+    HalvosEngine* first = &engine();
+    click(*editor().edwin->part("addWire"));
+    click(canvas(FREEX, FREEY));
+    std::size_t wires = first->wires.size();
+    // Leave the stage and open it in the editor again: the saved text is what opens.
+    KeyEvent back{keycode::BACKSPACE};
+    p.root.dispatchKeyDown(back);
+    p.releaseDeferred();
+    open(1);
+    EXPECT_EQ(engine().wires.size(), wires);
+    EXPECT_NE(slot(1).find("<b x=\"-13\" y=\"-12\" />"), std::string::npos);
+    // Restart builds the catalogue's text, in the editor, and its release saves that.
+    click(*editor().edwin->btnRestart);
+    ASSERT_NE(main->editorMode, nullptr);
+    EXPECT_EQ(engine().wires.size(), wires - 1);
+    EXPECT_EQ(slot(1), readCatalogue(CATALOGUETEXT).at(1));
+    // Play plays it.
+    click(*editor().edwin->btnPlay);
+    EXPECT_EQ(main->editorMode, nullptr);
+    EXPECT_FALSE(engine().editor);
+}
+
+}  // namespace
+}  // namespace halvo
