@@ -1,5 +1,6 @@
 #include "atlas_writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -55,7 +56,16 @@ bool writeAtlas(const std::string& outDir, std::string& error) {
     std::filesystem::create_directories(outDir);
     std::map<std::string, AtlasEntry, std::less<>> entries;
     for (int page = 0; page < pages; ++page) {
-        Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ATLASPAGE, ATLASPAGE));
+        // The page is only as large as its sprites and their padding: the game keeps every
+        // pixel of it in memory, and the packer leaves the bottom of the last page empty.
+        int width = 0, height = 0;
+        for (std::size_t i = 0; i < defs.size(); ++i) {
+            const PackPlace& p = (*places)[i];
+            if (p.page != page) continue;
+            width = std::max(width, p.x + sizes[i].w + ATLASPAD);
+            height = std::max(height, p.y + sizes[i].h + ATLASPAD);
+        }
+        Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
         cairo_t* cr = cairo_create(surface.get());
         for (std::size_t i = 0; i < defs.size(); ++i) {
             const PackPlace& p = (*places)[i];

@@ -53,25 +53,28 @@ TreeRenderer::TreeRenderer(SDL_Renderer* renderer, SDL_Color clear)
     if (!loadAtlas()) std::cerr << "halvo: no baked art found; drawing plain boxes\n";
 }
 
-SDL_Texture* TreeRenderer::silhouette(Page& page) {
-    if (page.silhouette || !page.pixels) return page.silhouette;
-    SDL_Surface* surface = page.pixels;
-    page.pixels = nullptr;
+SDL_Texture* TreeRenderer::silhouette(Page& page) { return page.silhouette; }
+
+namespace {
+
+// The page's pixels turned white, alpha kept, as a texture that adds what it is tinted with.
+// Whitens `surface` (ABGR8888: R, G, B, A in memory order on every machine) in place.
+SDL_Texture* whiteSilhouette(SDL_Renderer* renderer, SDL_Surface* surface) {
     SDL_LockSurface(surface);
-    // ABGR8888 is R, G, B, A in memory order on every machine: whiten the colour bytes.
     for (int y = 0; y < surface->h; ++y) {
         auto* row = static_cast<uint8_t*>(surface->pixels) + std::size_t(y) * surface->pitch;
         for (int x = 0; x < surface->w; ++x) row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
     }
     SDL_UnlockSurface(surface);
-    page.silhouette = SDL_CreateTextureFromSurface(renderer_, surface);
-    SDL_FreeSurface(surface);
-    if (page.silhouette) {
-        SDL_SetTextureScaleMode(page.silhouette, SDL_ScaleModeLinear);
-        SDL_SetTextureBlendMode(page.silhouette, SDL_BLENDMODE_ADD);
+    SDL_Texture* white = SDL_CreateTextureFromSurface(renderer, surface);
+    if (white) {
+        SDL_SetTextureScaleMode(white, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(white, SDL_BLENDMODE_ADD);
     }
-    return page.silhouette;
+    return white;
 }
+
+}  // namespace
 
 bool TreeRenderer::loadAtlas() {
     char* base = SDL_GetBasePath();
@@ -84,11 +87,20 @@ bool TreeRenderer::loadAtlas() {
     atlas_ = AtlasIndex::parse(text.str());
     for (int i = 0; i < atlas_.pageCount; ++i) {
         std::string path = dir + "atlas" + std::to_string(i) + ".png";
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        SDL_Surface* surface = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
-        if (loaded) SDL_FreeSurface(loaded);
+        // A page is the largest thing the game holds, so its pixels are decoded once, go
+        // into both textures and are let go; a PNG with alpha decodes as ABGR8888 already.
+        SDL_Surface* surface = IMG_Load(path.c_str());
+        if (surface && surface->format->format != SDL_PIXELFORMAT_ABGR8888) {
+            SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
+            SDL_FreeSurface(surface);
+            surface = converted;
+        }
         if (!surface) {
             std::cerr << "halvo: cannot load " << path << ": " << IMG_GetError() << '\n';
+            for (Page& p : pages_) {
+                if (p.texture) SDL_DestroyTexture(p.texture);
+                if (p.silhouette) SDL_DestroyTexture(p.silhouette);
+            }
             pages_.clear();
             return false;
         }
@@ -96,8 +108,11 @@ bool TreeRenderer::loadAtlas() {
         page.width = surface->w;
         page.height = surface->h;
         page.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-        if (page.texture) SDL_SetTextureScaleMode(page.texture, SDL_ScaleModeLinear);
-        page.pixels = surface;
+        if (page.texture) {
+            SDL_SetTextureScaleMode(page.texture, SDL_ScaleModeLinear);
+            page.silhouette = whiteSilhouette(renderer_, surface);
+        }
+        SDL_FreeSurface(surface);
         pages_.push_back(page);
     }
     return !pages_.empty();
@@ -107,7 +122,6 @@ TreeRenderer::~TreeRenderer() {
     for (auto& p : pages_) {
         if (p.texture) SDL_DestroyTexture(p.texture);
         if (p.silhouette) SDL_DestroyTexture(p.silhouette);
-        if (p.pixels) SDL_FreeSurface(p.pixels);
     }
     for (auto& [r, t] : rasters_) {
         if (t.texture) SDL_DestroyTexture(t.texture);

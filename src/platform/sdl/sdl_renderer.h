@@ -85,11 +85,11 @@ private:
     AtlasIndex atlas_;
     // Each page as drawn, and as a white silhouette with the same alpha, which shows the
     // offsets of a colour transform (a powered wire's flat orange) by adding them on top.
+    // Both are made at load; no copy of the pixels is kept.
     struct Page {
         SDL_Texture* texture = nullptr;
-        SDL_Texture* silhouette = nullptr;  // made the first time a tint needs it
-        SDL_Surface* pixels = nullptr;      // kept until then
-        int width = 0, height = 0;
+        SDL_Texture* silhouette = nullptr;  // null when it could not be made
+        int width = 0, height = 0;          // the page's own, as baked
     };
     SDL_Texture* silhouette(Page& page);
     std::vector<Page> pages_;
