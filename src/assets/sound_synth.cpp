@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 
 #include "assets/synth_cues.h"
+#include "assets/synth_dsp.h"
 #include "assets/synth_music.h"
 
 namespace halvo {
@@ -57,6 +59,13 @@ const synth::CueRecipe* findCue(std::string_view id) {
     return it == recipes.end() ? nullptr : &*it;
 }
 
+// The song behind a music id, if the id is one.
+std::optional<synth::Song> songOf(std::string_view id) {
+    if (id == "menu1") return synth::menuSong();
+    if (id == "game1") return synth::gameSong();
+    return std::nullopt;
+}
+
 void putU16(std::vector<uint8_t>& out, std::size_t at, uint32_t v) {
     out[at] = uint8_t(v & 0xFF);
     out[at + 1] = uint8_t((v >> 8) & 0xFF);
@@ -95,15 +104,27 @@ bool synthesizeSound(std::string_view id, Pcm& out) {
         cue->make(out);
         return true;
     }
-    if (id == "menu1") {
-        synth::renderSong(synth::menuSong(), out);
-        return true;
-    }
-    if (id == "game1") {
-        synth::renderSong(synth::gameSong(), out);
+    if (const std::optional<synth::Song> song = songOf(id)) {
+        synth::renderSong(*song, out);
         return true;
     }
     return false;
+}
+
+bool synthesizeSoundInto(std::string_view id, const SampleRoom& room) {
+    if (const std::optional<synth::Song> song = songOf(id)) {
+        int16_t* out = room(synth::kSampleRate, 2, 2 * synth::songFrames(*song));
+        if (!out) return false;
+        synth::renderSong(*song, out);
+        return true;
+    }
+    // A cue is small: made as usual, then copied.
+    Pcm pcm;
+    if (!synthesizeSound(id, pcm)) return false;
+    int16_t* out = room(pcm.sampleRate, pcm.channels, pcm.samples.size());
+    if (!out) return false;
+    std::copy(pcm.samples.begin(), pcm.samples.end(), out);
+    return true;
 }
 
 std::vector<uint8_t> encodeWav(const Pcm& pcm) {

@@ -3,7 +3,9 @@
 // headless and with the standard library only. Output is deterministic: the same id gives
 // the same samples on every run and platform.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,16 @@ bool isLoopSound(std::string_view id);
 
 // Makes the sound for an id. Returns false (and leaves out empty) for an unknown id.
 bool synthesizeSound(std::string_view id, Pcm& out);
+
+// Room for a sound's samples in memory its caller owns: given the sound's format and how
+// many 16-bit samples it has, returns where to put them, or null to give up.
+using SampleRoom = std::function<int16_t*(int sampleRate, int channels, std::size_t samples)>;
+
+// The same samples as synthesizeSound, made into room asked for once, so that a caller
+// keeping sounds in its own allocations (the mixer, which frees its chunks itself) never
+// holds a music piece twice, not even while it is made. Returns false for an unknown id
+// (without asking for room) or when no room was given.
+bool synthesizeSoundInto(std::string_view id, const SampleRoom& room);
 
 // Writes a canonical 44-byte-header RIFF/WAVE 16-bit PCM file. Returns false on any I/O failure.
 bool writeWav(const Pcm& pcm, const std::string& path);

@@ -52,11 +52,9 @@ double exp2d(double x) {
     return p * 1.4142135623730951 * scale;
 }
 
-namespace {
+float peakGain(float peak) { return peak > 0.0f ? float(dbToGain(-1.0) * 32767.0 / peak) : 0.0f; }
 
-// Rounds a sample already scaled to at most the -1 dBFS peak (so no clamp is needed) by
-// truncating a shifted, always-positive value: no branch.
-int16_t quantise(float v) { return int16_t(int32_t(v + 32768.5f) - 32768); }
+namespace {
 
 using Tables = std::array<Wavetable, std::size_t(Wave::Count)>;
 
@@ -222,7 +220,7 @@ void interpolateToPcm(const std::vector<float>& low, std::size_t ch, Pcm& out) {
         peaks[k] = std::max(peaks[k], std::fabs(v));
     });
     const float peak = *std::max_element(peaks.begin(), peaks.end());
-    const float gain = peak > 0.0f ? float(dbToGain(-1.0) * 32767.0 / peak) : 0.0f;
+    const float gain = peakGain(peak);
     int16_t* dst = out.samples.data();
     interpolateLoop<Factor>(low, ch, [&](std::size_t i, std::size_t, float v) { dst[i] = quantise(v * gain); });
 }
@@ -308,7 +306,7 @@ void toPcm(const float* data, std::size_t frames, int channels, std::size_t stri
         for (; i < frames; ++i) peaks[0] = std::max(peaks[0], std::fabs(p[i * stride]));
     }
     const float peak = std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
-    const float gain = peak > 0.0f ? float(dbToGain(-1.0) * 32767.0 / peak) : 0.0f;
+    const float gain = peakGain(peak);
     int16_t* dst = out.samples.data();
     for (std::size_t c = 0; c < ch; ++c) {
         const float* p = data + c;

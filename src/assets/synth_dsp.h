@@ -205,6 +205,11 @@ void addNoiseBurst(Shot& shot, double t0, double amp, double tau, double hpHz, d
 void loopToPcm(std::vector<float>& low, int channels, int factor, Pcm& out);
 // Fills n samples of white noise in [-1, 1) from a fast xorshift generator.
 std::vector<float> noiseBuffer(std::size_t n, uint32_t seed);
+// The gain that scales a peak to -1 dBFS of 16-bit samples (0 for silence).
+float peakGain(float peak);
+// Rounds a sample already scaled by peakGain (so no clamp is needed) by truncating a
+// shifted, always-positive value: no branch.
+inline int16_t quantise(float v) { return int16_t(int32_t(v + 32768.5f) - 32768); }
 // Scales to a -1 dBFS peak and quantises to 16-bit.
 void toPcm(const std::vector<float>& interleaved, int channels, Pcm& out);
 // The same from frames `stride` floats apart whose first `channels` floats are the sound.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "assets/synth_dsp.h"
 
@@ -52,13 +53,7 @@ private:
 };
 
 // The dry mix and both effect sends, interleaved per frame so a voice touches one stream.
-struct Bus {
-    static constexpr std::size_t kLeft = 0, kRight = 1, kReverb = 2, kDelay = 3;
-    explicit Bus(std::size_t frames) : n(frames), frames(4 * frames) {}
-    float* frame(std::size_t i) { return frames.data() + 4 * i; }
-    std::size_t n;
-    std::vector<float> frames;
-};
+constexpr std::size_t kLeft = 0, kRight = 1, kReverb = 2, kDelay = 3, kStreams = 4;
 
 struct Sends {
     std::array<float, 4> gain;  // left, right, reverb, delay
@@ -69,41 +64,70 @@ Sends panned(float pan, float gain, float reverb, float delay) {
     return {{float(cosTurns(a)) * gain, float(sinTurns(a)) * gain, reverb * gain, delay * gain}};
 }
 
-// Mixes a mono voice into the loop, wrapping past the end back to the start. The voice is
-// taken by value so its state stays local to the loop.
+// A voice placed in the loop. The loop is mixed a block of frames at a time, so a voice
+// lives across blocks: each adds its next samples to the frames of the block it covers.
+class Placed {
+public:
+    virtual ~Placed() = default;
+    // Adds the next `count` samples into `frames` (kStreams floats each).
+    virtual void mix(float* frames, std::size_t count) = 0;
+    // Runs `count` samples on without adding them, to join the loop part-way through.
+    virtual void skip(std::size_t count) = 0;
+};
+
+// A mono voice through its sends.
 template <class Voice>
-void play(Bus& bus, std::size_t start, std::size_t count, const Sends& s, Voice voice) {
-    std::size_t i = start % bus.n;
-    const std::array<float, 4> g = s.gain;
-    while (count > 0) {
-        const std::size_t run = std::min(count, bus.n - i);
-        float* f = bus.frame(i);
-        for (std::size_t k = 0; k < run; ++k, f += 4) {
-            const float x = voice();
+class MonoPlaced final : public Placed {
+public:
+    MonoPlaced(Voice voice, const Sends& s) : voice_(voice), gain_(s.gain) {}
+    void mix(float* f, std::size_t count) override {
+        const std::array<float, 4> g = gain_;
+        for (std::size_t k = 0; k < count; ++k, f += kStreams) {
+            const float x = voice_();
             for (std::size_t c = 0; c < 4; ++c) f[c] += x * g[c];
         }
-        count -= run;
-        i = 0;
     }
+    void skip(std::size_t count) override {
+        for (; count > 0; --count) voice_();
+    }
+
+private:
+    Voice voice_;
+    std::array<float, 4> gain_;
+};
+
+// A voice that makes its own stereo image.
+template <class Voice>
+class StereoPlaced final : public Placed {
+public:
+    StereoPlaced(Voice voice, float gain, float reverb) : voice_(voice), gain_(gain), reverb_(reverb) {}
+    void mix(float* f, std::size_t count) override {
+        float a = 0.0f, b = 0.0f;
+        for (std::size_t k = 0; k < count; ++k, f += kStreams) {
+            voice_(a, b);
+            f[kLeft] += a * gain_;
+            f[kRight] += b * gain_;
+            f[kReverb] += (a + b) * (reverb_ * gain_);
+        }
+    }
+    void skip(std::size_t count) override {
+        float a = 0.0f, b = 0.0f;
+        for (; count > 0; --count) voice_(a, b);
+    }
+
+private:
+    Voice voice_;
+    float gain_, reverb_;
+};
+
+template <class Voice>
+std::unique_ptr<Placed> mono(Voice voice, const Sends& s) {
+    return std::make_unique<MonoPlaced<Voice>>(voice, s);
 }
 
-// The same for a voice that makes its own stereo image.
 template <class Voice>
-void playStereo(Bus& bus, std::size_t start, std::size_t count, float gain, float reverb, Voice voice) {
-    std::size_t i = start % bus.n;
-    float a = 0.0f, b = 0.0f;
-    while (count > 0) {
-        const std::size_t run = std::min(count, bus.n - i);
-        float* f = bus.frame(i);
-        for (std::size_t k = 0; k < run; ++k, f += 4) {
-            voice(a, b);
-            f[Bus::kLeft] += a * gain;
-            f[Bus::kRight] += b * gain;
-            f[Bus::kReverb] += (a + b) * (reverb * gain);
-        }
-        count -= run;
-        i = 0;
-    }
+std::unique_ptr<Placed> stereo(Voice voice, float gain, float reverb) {
+    return std::make_unique<StereoPlaced<Voice>>(voice, gain, reverb);
 }
 
 // The tune: a pulse and a sine in unison, a scoop into each note and a vibrato that grows.
@@ -391,17 +415,27 @@ struct Faded {
     std::size_t k = 0;
 };
 
+// A voice ready to mix, and how many samples it lasts.
+struct Made {
+    std::unique_ptr<Placed> voice;
+    std::size_t length = 0;
+};
+
 template <class Voice>
-void playFaded(Bus& bus, std::size_t start, double seconds, const Sends& s, Voice v) {
+Made faded(double seconds, const Sends& s, Voice v) {
     const std::size_t total = secondsToSamples(seconds);
-    play(bus, start, total, s, Faded<Voice>(v, total, secondsToSamples(0.015)));
+    return {mono(Faded<Voice>(v, total, secondsToSamples(0.015)), s), total};
 }
 
-// Renders one event, or for the chord instruments a group struck together.
-void renderEvents(const NoteEvent* group, std::size_t count, const Song& song, Bus& bus, uint64_t seed) {
+template <class Voice>
+Made enveloped(std::unique_ptr<Placed> placed, const Voice& voice) {
+    return {std::move(placed), voice.env.length()};
+}
+
+// The voice of one event, or for the chord instruments of a group struck together.
+Made makeVoice(const NoteEvent* group, std::size_t count, const Song& song, uint64_t seed) {
     const NoteEvent& e = group[0];
     const double beat = song.beatSeconds();
-    const std::size_t start = secondsToSamples(e.beat * beat);
     const std::size_t gate = std::max<std::size_t>(1, secondsToSamples(e.beats * beat));
     const double hz = midiToHz(e.midi + song.transpose);
     const float level = song.levels[std::size_t(e.instrument)];
@@ -409,64 +443,48 @@ void renderEvents(const NoteEvent* group, std::size_t count, const Song& song, B
     switch (e.instrument) {
         case Instrument::Lead:
         case Instrument::Pluck: {
-            const bool lead = e.instrument == Instrument::Lead;
             const Wave wave = song.driving ? Wave::Hollow : Wave::SoftSquare;
-            if (lead) {
+            if (e.instrument == Instrument::Lead) {
                 LeadVoice voice(hz, gate, wave);
-                play(bus, start, voice.env.length(), panned(e.pan, 0.34f * v, 0.22f, 0.32f), voice);
-            } else {
-                PluckVoice voice(hz, gate, wave);
-                play(bus, start, voice.env.length(), panned(e.pan, 0.2f * v, 0.2f, 0.28f), voice);
+                return enveloped(mono(voice, panned(e.pan, 0.34f * v, 0.22f, 0.32f)), voice);
             }
-            break;
+            PluckVoice voice(hz, gate, wave);
+            return enveloped(mono(voice, panned(e.pan, 0.2f * v, 0.2f, 0.28f)), voice);
         }
         case Instrument::Bell: {
             BellVoice voice(hz, 0.7);
-            play(bus, start, voice.env.length(), panned(e.pan, 0.25f * v, 0.5f, 0.15f), voice);
-            break;
+            return enveloped(mono(voice, panned(e.pan, 0.25f * v, 0.5f, 0.15f)), voice);
         }
         case Instrument::EPiano: {
             EPianoChord voice(ChordNotes(group, count, song, 0.17f * level), gate);
-            playStereo(bus, start, voice.env.length(), 1.0f, 0.3f, voice);
-            break;
+            return enveloped(stereo(voice, 1.0f, 0.3f), voice);
         }
         case Instrument::Pad: {
             // Width comes from the detuned sides; the notes themselves sit in the middle.
             PadChord voice(ChordNotes(group, count, song, 0.068f * level), gate, Rng(seed));
-            playStereo(bus, start, voice.env.length(), 1.0f, 0.45f, voice);
-            break;
+            return enveloped(stereo(voice, 1.0f, 0.45f), voice);
         }
         case Instrument::Bass: {
             BassVoice voice(hz, gate, song.driving ? 1400.0 : 700.0);
-            play(bus, start, voice.env.length(), panned(0.0f, 0.42f * v, 0.0f, 0.0f), voice);
-            break;
+            return enveloped(mono(voice, panned(0.0f, 0.42f * v, 0.0f, 0.0f)), voice);
         }
         case Instrument::Kick:
-            playFaded(bus, start, KickVoice::kSeconds, panned(0.0f, 0.62f * v, 0.0f, 0.0f),
-                      KickVoice(song.driving ? 0.2 : 0.15));
-            break;
+            return faded(KickVoice::kSeconds, panned(0.0f, 0.62f * v, 0.0f, 0.0f),
+                         KickVoice(song.driving ? 0.2 : 0.15));
         case Instrument::Snare:
-            playFaded(bus, start, SnareVoice::kSeconds, panned(e.pan, 0.3f * v, 0.3f, 0.0f), SnareVoice(seed));
-            break;
+            return faded(SnareVoice::kSeconds, panned(e.pan, 0.3f * v, 0.3f, 0.0f), SnareVoice(seed));
         case Instrument::Clap:
-            playFaded(bus, start, ClapVoice::kSeconds, panned(e.pan, 1.2f * v, 0.4f, 0.0f), ClapVoice(seed));
-            break;
+            return faded(ClapVoice::kSeconds, panned(e.pan, 1.2f * v, 0.4f, 0.0f), ClapVoice(seed));
         case Instrument::HatClosed:
-            playFaded(bus, start, 0.08, panned(e.pan, 0.5f * v, 0.05f, 0.0f),
-                      NoiseHitVoice(seed, 7000.0, 0.0005, 0.02));
-            break;
+            return faded(0.08, panned(e.pan, 0.5f * v, 0.05f, 0.0f), NoiseHitVoice(seed, 7000.0, 0.0005, 0.02));
         case Instrument::HatOpen:
-            playFaded(bus, start, 0.32, panned(e.pan, 0.35f * v, 0.1f, 0.0f),
-                      NoiseHitVoice(seed, 6500.0, 0.001, 0.11));
-            break;
+            return faded(0.32, panned(e.pan, 0.35f * v, 0.1f, 0.0f), NoiseHitVoice(seed, 6500.0, 0.001, 0.11));
         case Instrument::Shaker:
-            playFaded(bus, start, 0.09, panned(e.pan, 0.25f * v, 0.05f, 0.0f),
-                      NoiseHitVoice(seed, 4500.0, 0.006, 0.03));
-            break;
+            return faded(0.09, panned(e.pan, 0.25f * v, 0.05f, 0.0f), NoiseHitVoice(seed, 4500.0, 0.006, 0.03));
         case Instrument::Blip:
-            playFaded(bus, start, BlipVoice::kSeconds, panned(e.pan, 0.19f * v, 0.3f, 0.4f), BlipVoice(hz));
-            break;
+            return faded(BlipVoice::kSeconds, panned(e.pan, 0.19f * v, 0.3f, 0.4f), BlipVoice(hz));
     }
+    return {};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -554,65 +572,196 @@ private:
     std::size_t pos_ = 0;
 };
 
+// The effects and the DC blocker after them, run over the dry frames in the loop's order.
+class Effects {
+public:
+    explicit Effects(const Song& song)
+        : reverb_(song.reverbSeconds, 5200.0),
+          echo_(secondsToSamples(song.delayBeats * song.beatSeconds()), song.delayFeedback, 3800.0),
+          delayReturn_(song.delayReturn), reverbReturn_(song.reverbReturn) {}
+    // Takes the next dry frame; gives the finished stereo frame.
+    void tick(const float* f, float& outL, float& outR) {
+        float el, er, wl, wr;
+        echo_.tick(f[kDelay], el, er);
+        send_ += f[kReverb] + 0.25f * (el + er);
+        // Half-rate reverb: two frames of input per tick, output interpolated back up. With an
+        // even number of frames in the loop (both pieces have) the pairing is periodic too.
+        if (step_++ & 1) {
+            float nl, nr;
+            reverb_.tick(0.5f * send_, nl, nr);
+            send_ = 0.0f;
+            wl = 0.5f * (heldL_ + nl);
+            wr = 0.5f * (heldR_ + nr);
+            heldL_ = nl;
+            heldR_ = nr;
+        } else {
+            wl = heldL_;
+            wr = heldR_;
+        }
+        const float l = f[kLeft] + delayReturn_ * el + reverbReturn_ * wl;
+        const float rr = f[kRight] + delayReturn_ * er + reverbReturn_ * wr;
+        yl_ = flushTiny(l - xl_ + kPole * yl_);
+        xl_ = l;
+        yr_ = flushTiny(rr - xr_ + kPole * yr_);
+        xr_ = rr;
+        outL = yl_;
+        outR = yr_;
+    }
+
+private:
+    static constexpr float kPole = 0.9985f;  // of the DC blocker
+    Reverb reverb_;
+    PingPong echo_;
+    float delayReturn_, reverbReturn_;
+    std::size_t step_ = 0;
+    float send_ = 0.0f, heldL_ = 0.0f, heldR_ = 0.0f;
+    float xl_ = 0.0f, yl_ = 0.0f, xr_ = 0.0f, yr_ = 0.0f;
+};
+
+// Where every voice of a song lies in its loop. A voice that runs past the end goes on at
+// the start, so it covers one stretch of the loop per lap it reaches into.
+struct Score {
+    struct Voice {
+        std::size_t first, count;  // its events
+        uint64_t seed;
+    };
+    // The stretch [from, to) of the loop that one lap of a voice covers, and which of the
+    // voice's samples falls on `from`.
+    struct Stretch {
+        std::size_t voice;
+        std::size_t from, to;
+        std::size_t offset;
+    };
+
+    explicit Score(const Song& song) : song(song), frames(songFrames(song)) {
+        const std::vector<NoteEvent>& ev = song.events;
+        for (std::size_t i = 0; i < ev.size();) {
+            std::size_t j = i + 1;
+            if (ev[i].instrument == Instrument::EPiano || ev[i].instrument == Instrument::Pad) {
+                while (j < ev.size() && j - i < kMaxChord && ev[j].instrument == ev[i].instrument &&
+                       ev[j].beat == ev[i].beat && ev[j].beats == ev[i].beats) {
+                    ++j;
+                }
+            }
+            const Voice voice{i, j - i, Rng(0x6D75736963ull + i).next()};
+            const std::size_t length = make(voice).length;
+            const std::size_t start = frames == 0 ? 0 : secondsToSamples(ev[i].beat * song.beatSeconds()) % frames;
+            // Laps in order, so that where a voice meets itself its samples add up in time order.
+            for (std::size_t lap = 0; frames > 0 && start + length > lap * frames; ++lap) {
+                const std::size_t from = lap == 0 ? start : 0;
+                stretches.push_back({voices.size(), from, std::min(start + length - lap * frames, frames),
+                                     from + lap * frames - start});
+            }
+            voices.push_back(voice);
+            i = j;
+        }
+        byStart.resize(stretches.size());
+        for (std::size_t k = 0; k < byStart.size(); ++k) byStart[k] = k;
+        std::stable_sort(byStart.begin(), byStart.end(),
+                         [&](std::size_t a, std::size_t b) { return stretches[a].from < stretches[b].from; });
+    }
+    Made make(const Voice& v) const { return makeVoice(&song.events[v.first], v.count, song, v.seed); }
+
+    const Song& song;
+    std::size_t frames;
+    std::vector<Voice> voices;
+    std::vector<Stretch> stretches;  // by voice and lap: the order their samples are added in
+    std::vector<std::size_t> byStart;  // the stretches by where they begin
+};
+
+// Mixes the dry loop one block after another from a given frame, each voice alive only
+// while it sounds. Every frame's sum is made in the score's order, as if the voices were
+// added one whole voice after another, so the sound does not depend on the blocks.
+class DryMix {
+public:
+    DryMix(const Score& score, std::size_t from) : score_(score), at_(from) {}
+    // The next `count` frames into `out`, kStreams floats each.
+    void render(float* out, std::size_t count) {
+        const std::size_t a = at_, b = at_ + count;
+        std::fill(out, out + kStreams * count, 0.0f);
+        std::erase_if(live_, [&](const Live& l) { return score_.stretches[l.stretch].to <= a; });
+        for (; next_ < score_.byStart.size(); ++next_) {
+            const std::size_t k = score_.byStart[next_];
+            const Score::Stretch& s = score_.stretches[k];
+            if (s.from >= b) break;
+            if (s.to <= a) continue;
+            Live live{k, score_.make(score_.voices[s.voice]).voice};
+            live.voice->skip(s.offset + (std::max(a, s.from) - s.from));
+            auto at = std::lower_bound(live_.begin(), live_.end(), k,
+                                       [](const Live& l, std::size_t key) { return l.stretch < key; });
+            live_.insert(at, std::move(live));
+        }
+        for (Live& l : live_) {
+            const Score::Stretch& s = score_.stretches[l.stretch];
+            const std::size_t p = std::max(a, s.from);
+            l.voice->mix(out + kStreams * (p - a), std::min(b, s.to) - p);
+        }
+        at_ = b;
+    }
+
+private:
+    struct Live {
+        std::size_t stretch;
+        std::unique_ptr<Placed> voice;
+    };
+    const Score& score_;
+    std::size_t at_;
+    std::size_t next_ = 0;    // the first stretch in byStart not yet begun
+    std::vector<Live> live_;  // in the score's order
+};
+
+// Runs the finished loop past sink(frame, left, right), frame by frame. The effects run
+// over the loop's last seconds first, so their state on entering the first frame is exactly
+// what the loop's end leaves behind: the tails wrap around.
+template <class Sink>
+void streamLoop(const Score& score, std::size_t blockFrames, Sink sink) {
+    const std::size_t n = score.frames;
+    const std::size_t prime = std::min(n, secondsToSamples(3.0));
+    Effects effects(score.song);
+    std::vector<float> block(kStreams * std::max<std::size_t>(1, blockFrames));
+    auto run = [&](std::size_t from, std::size_t to, bool keep) {
+        DryMix dry(score, from);
+        for (std::size_t at = from; at < to;) {
+            const std::size_t count = std::min(blockFrames, to - at);
+            dry.render(block.data(), count);
+            for (std::size_t k = 0; k < count; ++k) {
+                float l, r;
+                effects.tick(&block[kStreams * k], l, r);
+                if (keep) sink(at + k, l, r);
+            }
+            at += count;
+        }
+    };
+    run(n - prime, n, false);
+    run(0, n, true);
+}
+
 }  // namespace
 
-void renderSong(const Song& song, Pcm& out) {
-    const std::size_t n = secondsToSamples(song.totalBeats() * song.beatSeconds());
-    Bus bus(n);
-    const std::vector<NoteEvent>& ev = song.events;
-    for (std::size_t i = 0; i < ev.size();) {
-        std::size_t j = i + 1;
-        if (ev[i].instrument == Instrument::EPiano || ev[i].instrument == Instrument::Pad) {
-            while (j < ev.size() && j - i < kMaxChord && ev[j].instrument == ev[i].instrument &&
-                   ev[j].beat == ev[i].beat && ev[j].beats == ev[i].beats) {
-                ++j;
-            }
-        }
-        renderEvents(&ev[i], j - i, song, bus, Rng(0x6D75736963ull + i).next());
-        i = j;
-    }
+std::size_t songFrames(const Song& song) { return secondsToSamples(song.totalBeats() * song.beatSeconds()); }
 
-    // The effects run over the loop's last seconds first, so their state on entering the
-    // first sample is exactly what the loop's end leaves behind: the tails wrap around.
-    // The finished stereo mix is written back over each frame's dry left and right.
-    Reverb reverb(song.reverbSeconds, 5200.0);
-    PingPong echo(secondsToSamples(song.delayBeats * song.beatSeconds()), song.delayFeedback, 3800.0);
-    const std::size_t prime = std::min(n, secondsToSamples(3.0));
-    const float r = 0.9985f;  // DC blocker pole
-    float xl = 0.0f, yl = 0.0f, xr = 0.0f, yr = 0.0f;
-    // Half-rate reverb: two frames of input per tick, output interpolated back up. With an
-    // even number of frames in the loop (both pieces have) the pairing is periodic too.
-    float send = 0.0f, heldL = 0.0f, heldR = 0.0f;
-    for (std::size_t step = 0; step < prime + n; ++step) {
-        const std::size_t i = step < prime ? n - prime + step : step - prime;
-        float* f = bus.frame(i);
-        float el, er, wl, wr;
-        echo.tick(f[Bus::kDelay], el, er);
-        send += f[Bus::kReverb] + 0.25f * (el + er);
-        if (step & 1) {
-            float nl, nr;
-            reverb.tick(0.5f * send, nl, nr);
-            send = 0.0f;
-            wl = 0.5f * (heldL + nl);
-            wr = 0.5f * (heldR + nr);
-            heldL = nl;
-            heldR = nr;
-        } else {
-            wl = heldL;
-            wr = heldR;
-        }
-        const float l = f[Bus::kLeft] + song.delayReturn * el + song.reverbReturn * wl;
-        const float rr = f[Bus::kRight] + song.delayReturn * er + song.reverbReturn * wr;
-        yl = flushTiny(l - xl + r * yl);
-        xl = l;
-        yr = flushTiny(rr - xr + r * yr);
-        xr = rr;
-        if (step >= prime) {
-            f[Bus::kLeft] = yl;
-            f[Bus::kRight] = yr;
-        }
-    }
-    toPcm(bus.frames.data(), n, 2, 4, out);
+void renderSong(const Song& song, int16_t* out, std::size_t blockFrames) {
+    // The loop is made twice, a block at a time, rather than kept whole in floats: once for
+    // its peak, once to write it at the gain that peak asks for.
+    const Score score(song);
+    blockFrames = std::max<std::size_t>(1, blockFrames);
+    float peak = 0.0f;
+    streamLoop(score, blockFrames, [&](std::size_t, float l, float r) {
+        peak = std::max(peak, std::fabs(l));
+        peak = std::max(peak, std::fabs(r));
+    });
+    const float gain = peakGain(peak);
+    streamLoop(score, blockFrames, [&](std::size_t i, float l, float r) {
+        out[2 * i] = quantise(l * gain);
+        out[2 * i + 1] = quantise(r * gain);
+    });
+}
+
+void renderSong(const Song& song, Pcm& out) {
+    out.sampleRate = kSampleRate;
+    out.channels = 2;
+    out.samples.assign(2 * songFrames(song), 0);
+    renderSong(song, out.samples.data());
 }
 
 }  // namespace halvo::synth

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -93,5 +94,13 @@ Song gameSong();
 // Renders a song into a seamless 44.1 kHz stereo loop: tails that run past the end are
 // folded into the start and the effects are settled on the loop's own end first.
 void renderSong(const Song& song, Pcm& out);
+
+// The loop's length in frames (a frame is a left and a right sample).
+std::size_t songFrames(const Song& song);
+// The same samples straight into `out`, which holds 2 * songFrames(song). The loop is made
+// `blockFrames` frames at a time, which changes nothing in the sound, only the memory it
+// takes while it is made.
+constexpr std::size_t kSongBlockFrames = 1024;
+void renderSong(const Song& song, int16_t* out, std::size_t blockFrames = kSongBlockFrames);
 
 }  // namespace halvo::synth

@@ -98,6 +98,18 @@ TEST(SoundSynth, UnknownIdFailsAndLeavesOutputEmpty) {
         pcm.samples.assign(100, 7);
         EXPECT_FALSE(synthesizeSound(id, pcm)) << id;
         EXPECT_TRUE(pcm.samples.empty()) << id;
+        bool asked = false;
+        EXPECT_FALSE(synthesizeSoundInto(id, [&](int, int, std::size_t) -> int16_t* {
+            asked = true;
+            return nullptr;
+        })) << id;
+        EXPECT_FALSE(asked) << id;
+    }
+}
+
+TEST(SoundSynth, NoRoomGivenFails) {
+    for (const char* id : {"step0", "menu1"}) {
+        EXPECT_FALSE(synthesizeSoundInto(id, [](int, int, std::size_t) -> int16_t* { return nullptr; })) << id;
     }
 }
 
@@ -141,6 +153,23 @@ TEST_P(EverySound, IsTheSameEveryTime) {
     const Pcm& first = sound(GetParam());
     EXPECT_EQ(again.channels, first.channels);
     EXPECT_TRUE(again.samples == first.samples);
+}
+
+// Made into memory of the caller's, a sound is the same, and room is asked for once, in
+// its own format and size.
+TEST_P(EverySound, MadeIntoRoomIsTheSame) {
+    const Pcm& pcm = sound(GetParam());
+    std::vector<int16_t> room;
+    int asked = 0;
+    ASSERT_TRUE(synthesizeSoundInto(GetParam(), [&](int rate, int channels, std::size_t samples) {
+        ++asked;
+        EXPECT_EQ(rate, pcm.sampleRate);
+        EXPECT_EQ(channels, pcm.channels);
+        room.assign(samples, 0x5A5A);
+        return room.data();
+    }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(room == pcm.samples);
 }
 
 // A one-shot starts and ends at silence, so it never clicks on or off; a loop's last
@@ -219,6 +248,57 @@ TEST(SoundSynthRender, FoldsTailsAndEffectsAroundTheLoop) {
     synth::renderSong(clap, pcm);
     // The clap itself ends 0.1 s into the loop; what follows is its reverb alone.
     EXPECT_GT(rmsOf(pcm, 0.15, 0.35), 0.002 * 29204) << "the reverb tail was cut at the end";
+}
+
+uint64_t fingerprint(const std::vector<int16_t>& samples) {
+    uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over the little-endian bytes
+    for (int16_t s : samples) {
+        for (int shift : {0, 8}) {
+            h ^= (uint16_t(s) >> shift) & 0xFF;
+            h *= 0x100000001b3ull;
+        }
+    }
+    return h;
+}
+
+// The pieces are made a block at a time with the effects wrapped around the loop; these
+// are the samples they have always had, and a change to how they are made must keep them.
+TEST(SoundSynthRender, MusicKeepsItsSamples) {
+    EXPECT_EQ(fingerprint(sound("menu1").samples), 0x09728a0f0c382bb7ull);
+    EXPECT_EQ(fingerprint(sound("game1").samples), 0xbe61500c029fba61ull);
+}
+
+// However many frames are made at a time, every sample comes out the same: voices that
+// begin, end, run past the loop's end or overlap themselves at any block boundary.
+TEST(SoundSynthRender, BlockSizeChangesNothing) {
+    using synth::Instrument;
+    synth::Song song;
+    song.bpm = 120;
+    song.bars = 1;  // 2 s, shorter than the effects' run-in over the loop's end
+    song.events = {
+        {Instrument::Pad, 0.0, 12.0, 57, 1.0f, 0.0f},    // held six times round the loop
+        {Instrument::EPiano, 1.0, 1.0, 60, 0.8f, -0.5f},  // a chord of two
+        {Instrument::EPiano, 1.0, 1.0, 64, 0.8f, 0.5f},
+        {Instrument::Bass, 3.5, 1.0, 40, 1.0f, 0.0f},    // over the end
+        {Instrument::Clap, 3.9, 0.1, 0, 1.0f, 0.2f},
+        {Instrument::Bell, 6.0, 0.5, 76, 0.7f, -0.3f},   // written past the end: wraps in
+        {Instrument::Kick, 0.0, 0.25, 0, 1.0f, 0.0f},
+    };
+    const synth::Song menu = synth::menuSong();
+    struct Case {
+        const synth::Song* song;
+        std::vector<std::size_t> blocks;
+    };
+    for (const Case& c : {Case{&song, {1, 3, 64, 88200}}, Case{&menu, {777}}}) {
+        const std::size_t samples = 2 * synth::songFrames(*c.song);
+        std::vector<int16_t> whole(samples);
+        synth::renderSong(*c.song, whole.data());
+        for (std::size_t block : c.blocks) {
+            std::vector<int16_t> blocked(samples);
+            synth::renderSong(*c.song, blocked.data(), block);
+            EXPECT_TRUE(blocked == whole) << "blocks of " << block;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------

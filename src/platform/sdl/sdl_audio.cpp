@@ -21,12 +21,6 @@ bool isKnown(const std::string& id) {
     return false;
 }
 
-std::vector<uint8_t> synthesizeWav(const std::string& id) {
-    Pcm pcm;
-    if (!synthesizeSound(id, pcm)) return {};
-    return encodeWav(pcm);
-}
-
 Mix_Chunk* chunkFromWav(const std::vector<uint8_t>& wav) {
     if (wav.empty()) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
@@ -34,6 +28,49 @@ Mix_Chunk* chunkFromWav(const std::vector<uint8_t>& wav) {
 }
 
 }  // namespace
+
+SdlAudio::MadeSound SdlAudio::make(const std::string& id, int frequency, Uint16 format, int channels) {
+    // Samples in the mixer's own format are made straight into the buffer the chunk keeps,
+    // so a music piece is held once; any other format goes through a WAV for the mixer to
+    // convert.
+    Uint8* raw = nullptr;
+    Uint32 rawBytes = 0;
+    Pcm pcm;
+    bool made = synthesizeSoundInto(id, [&](int rate, int soundChannels, std::size_t samples) -> int16_t* {
+        const std::size_t bytes = samples * sizeof(int16_t);
+        if (rate == frequency && soundChannels == channels && format == AUDIO_S16SYS && bytes > 0 &&
+            bytes <= UINT32_MAX) {
+            raw = static_cast<Uint8*>(SDL_malloc(bytes));
+            rawBytes = static_cast<Uint32>(bytes);
+            return reinterpret_cast<int16_t*>(raw);
+        }
+        pcm.sampleRate = rate;
+        pcm.channels = soundChannels;
+        pcm.samples.resize(samples);
+        return pcm.samples.data();
+    });
+    MadeSound sound;
+    if (!made) {
+        SDL_free(raw);
+        return sound;
+    }
+    if (!raw) {
+        sound.wav = encodeWav(pcm);
+        return sound;
+    }
+    auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+    if (!chunk) {
+        SDL_free(raw);
+        return sound;
+    }
+    // Allocated: Mix_FreeChunk frees the samples with the chunk.
+    chunk->allocated = 1;
+    chunk->abuf = raw;
+    chunk->alen = rawBytes;
+    chunk->volume = MIX_MAX_VOLUME;
+    sound.chunk.reset(chunk);
+    return sound;
+}
 
 std::unique_ptr<SdlAudio> SdlAudio::open() {
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) return nullptr;
@@ -91,7 +128,7 @@ bool SdlAudio::load(const std::string& id) {
     if (!isKnown(id)) return false;
     // Sounds are made off the program's thread, so no frame waits for one (a music piece
     // takes a good part of a second); what is asked for meanwhile starts when it is ready.
-    making_[id] = std::async(std::launch::async, synthesizeWav, id);
+    making_[id] = std::async(std::launch::async, make, id, frequency_, format_, channels_);
     return true;
 }
 
@@ -186,7 +223,8 @@ void SdlAudio::pump() {
             continue;
         }
         std::string id = it->first;
-        Mix_Chunk* c = chunkFromWav(it->second.get());
+        MadeSound made = it->second.get();
+        Mix_Chunk* c = made.chunk ? made.chunk.release() : chunkFromWav(made.wav);
         it = making_.erase(it);
         if (c) chunks_[id] = c;
         // Start what was asked for meanwhile, or give it up when the piece failed.

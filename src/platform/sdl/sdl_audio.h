@@ -72,6 +72,16 @@ private:
         // For a start past the beginning: a chunk over the tail of the sound's samples.
         Mix_Chunk* tail = nullptr;
     };
+    struct FreeChunk {
+        void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
+    };
+    // A sound made off the program's thread: a chunk over its samples when they are already
+    // in the mixer's format, else its WAV bytes, which the mixer converts on this thread.
+    struct MadeSound {
+        std::unique_ptr<Mix_Chunk, FreeChunk> chunk;
+        std::vector<uint8_t> wav;
+    };
+    static MadeSound make(const std::string& id, int frequency, Uint16 format, int channels);
     bool start(Channel h, Playback& p);
     void release(Channel h);
     double bytesPerMs() const;
@@ -82,8 +92,8 @@ private:
     PlaybackTable table_;
     std::map<Channel, Playback> playbacks_;
     std::map<std::string, Mix_Chunk*> chunks_;
-    // Sounds being synthesized off the program's thread: their WAV bytes when ready.
-    std::map<std::string, std::future<std::vector<uint8_t>>> making_;
+    // Sounds being synthesized off the program's thread.
+    std::map<std::string, std::future<MadeSound>> making_;
     // The handle each mixer channel plays, read by the mixer's thread when it finishes.
     std::atomic<Channel> playing_[CHANNELS];
 };
