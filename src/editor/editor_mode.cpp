@@ -26,6 +26,7 @@ constexpr double PALETTEX = 0, PALETTEY = 200;
 // the robot makes its half slide.
 constexpr double FINEWIDTH = 0.1, FINEALPHA = 0.25;
 constexpr double GRIDREACH = 520, LINEREACH = 530, SLIDELINEX = 280;
+constexpr int SHIFT = 16;  // the key code of either Shift key
 
 }  // namespace
 
@@ -75,6 +76,8 @@ EditorMode::EditorMode(HalvosEngine& e, Node& background, EditorHost host)
     // Before the engine's own loop, as the pieces' handlers would be.
     connections_.push_back(platform_.root.frameTick.connect([this] { frame(); }));
     touch_ = std::make_unique<TouchPointer>(platform_.root);
+    connections_.push_back(platform_.root.keyDown.connect([this](KeyEvent& ev) { keyed(ev); }));
+    connections_.push_back(platform_.root.keyUp.connect([this](KeyEvent& ev) { keyUp(ev); }));
 
     guideLayer = std::make_unique<Layer>();
     guideLayer->name = "guideLayer";
@@ -120,7 +123,51 @@ EditorMode::EditorMode(HalvosEngine& e, Node& background, EditorHost host)
     if (edwin->btnTrace) connections_.push_back(pointer.onPress(*edwin->btnTrace, [this](PointerEvent&) { editorExport(true); }));
 }
 
+void EditHistory::saved(const std::string& text) {
+    if (text == current) return;
+    if (!current.empty()) {
+        undone.push_back(current);
+        if (undone.size() > MAXSTEPS) undone.erase(undone.begin());
+    }
+    redone.clear();
+    current = text;
+}
+
 EditorMode::~EditorMode() { destroyEditor(); }
+
+void EditorMode::keyed(KeyEvent& e) {
+    if (e.keyCode == keycode::CONTROL) control_ = true;
+    if (e.keyCode == SHIFT) shift_ = true;
+    if (!control_) return;
+    if (e.keyCode == 'Z' && !shift_) undo();
+    else if (e.keyCode == 'Y' || (e.keyCode == 'Z' && shift_)) redo();
+}
+
+void EditorMode::keyUp(const KeyEvent& e) {
+    if (e.keyCode == keycode::CONTROL) control_ = false;
+    if (e.keyCode == SHIFT) shift_ = false;
+}
+
+void EditorMode::undo() {
+    EditHistory* h = host_.history;
+    if (!h || h->undone.empty() || !host_.rebuild) return;
+    h->redone.push_back(h->current);
+    h->current = h->undone.back();
+    h->undone.pop_back();
+    // The host drops this editor inside the call.
+    auto rebuild = host_.rebuild;
+    rebuild(engine.stageNum, h->current);
+}
+
+void EditorMode::redo() {
+    EditHistory* h = host_.history;
+    if (!h || h->redone.empty() || !host_.rebuild) return;
+    h->undone.push_back(h->current);
+    h->current = h->redone.back();
+    h->redone.pop_back();
+    auto rebuild = host_.rebuild;
+    rebuild(engine.stageNum, h->current);
+}
 
 void EditorMode::destroyEditor() {
     touch_.reset();
@@ -197,6 +244,7 @@ void EditorMode::editorWheel(double delta) {
 void EditorMode::editorExport(bool log) {
     std::string text = writeStageText(engine.describe());
     if (host_.save) host_.save(engine.stageNum, text);
+    if (host_.history) host_.history->saved(text);
     if (log) platform_.log(text);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/clip.h"
+#include "platform/events.h"
 #include "platform/pointer.h"
 #include "platform/signal.h"
 
@@ -40,6 +41,18 @@ public:
     Clip* part(std::string_view name) const;
 };
 
+// The changes made to one stage in the editor, kept across the engines that undo and redo
+// build: the saved texts before the one the stores hold now, and those undone since.
+struct EditHistory {
+    static constexpr std::size_t MAXSTEPS = 200;
+    std::string key;
+    std::string current;  // the text last saved
+    std::vector<std::string> undone, redone;
+    // A saved text: a step when it differs from the last one.
+    void saved(const std::string& text);
+    void clear() { undone.clear(), redone.clear(), current.clear(); }
+};
+
 // What the editor asks of the shell that runs it.
 struct EditorHost {
     // The editor's save: the stage text under the stage key, into the stores. Failures are
@@ -48,6 +61,10 @@ struct EditorHost {
     // Restart (editor mode) and Play (play mode): a new engine for the same key. Called from
     // inside the editor's own handler: the host may destroy the editor there.
     std::function<void(const std::string& key, bool editor)> runStage;
+    // Undo and redo: a new engine in editor mode for the key, built from `text`, keeping the
+    // history, the palette's type and the zoom. Called from inside the editor's own handler.
+    std::function<void(const std::string& key, const std::string& text)> rebuild;
+    EditHistory* history = nullptr;
 };
 
 class EditorMode {
@@ -80,6 +97,9 @@ public:
     void editorExport(bool log = false);
     // Stops everything the editor listens to (the engine's destroy needs no more of it).
     void destroyEditor();
+    // Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y): the stage as it stood a change before, or after.
+    void undo();
+    void redo();
 
     // The handles a piece got, for the tools and the tests: its handle of that name, or none.
     Clip* handleOf(const Node& piece, std::string_view name) const;
@@ -93,6 +113,9 @@ private:
     Point pointerIn(const Node& space) const;
     void paletteItemPressed(Clip& item);
     void drawGuides();
+    void keyed(KeyEvent& e);
+    void keyUp(const KeyEvent& e);
+    bool control_ = false, shift_ = false;
 
     Platform& platform_;
     EditorHost host_;

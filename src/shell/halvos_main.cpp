@@ -117,6 +117,22 @@ void HalvosMain::runStage(const std::string& key, bool editorMode, bool saved) {
     if (text.empty() || !buildEngine(text, editorMode, key)) buildEngine(std::string(FALLBACKSTAGE), editorMode, key);
 }
 
+void HalvosMain::rebuildEditor(const std::string& key, const std::string& text) {
+    std::string type = editorMode ? editorMode->edwin->type : "Block";
+    double zoom = engine ? engine->scaleX : 1;
+    Point palette = editorMode ? Point{editorMode->edwin->x, editorMode->edwin->y} : Point{0, 200};
+    if (!buildEngine(text, true, key) || !editorMode) return;
+    if (Clip* item = editorMode->edwin->part("add" + type)) {
+        editorMode->edwin->type = type;
+        if (editorMode->edwin->selector) editorMode->edwin->selector->x = item->x, editorMode->edwin->selector->y = item->y;
+    }
+    editorMode->edwin->x = palette.x, editorMode->edwin->y = palette.y;
+    engine->scaleX = engine->scaleY = zoom;
+    editorMode->edwinLayer->scaleX = editorMode->edwinLayer->scaleY = 1 / zoom;
+    // The stores hold the stage as it now stands.
+    editorSave(key, text);
+}
+
 void HalvosMain::editorSave(const std::string& key, const std::string& text) {
     auto n = spellsInteger(key) ? leadingInteger(key) : std::nullopt;
     // Only numbered stages have slots; a stage played from elsewhere is not saved.
@@ -154,10 +170,19 @@ void HalvosMain::buildEngine(const StageDescription& stage, bool editorMode, con
     // Touches come in window pixels; this node's placement maps them to the canvas.
     options.touchSpace = this;
     if (editorMode) {
-        options.beforeBuild = [this](HalvosEngine& e) {
+        options.beforeBuild = [this, key](HalvosEngine& e) {
             EditorHost host;
             host.save = [this](const std::string& k, const std::string& text) { editorSave(k, text); };
-            host.runStage = [this](const std::string& k, bool editor) { runStage(k, editor); };
+            host.runStage = [this](const std::string& k, bool editor) {
+                history_.reset();
+                runStage(k, editor);
+            };
+            host.rebuild = [this](const std::string& k, const std::string& text) { rebuildEditor(k, text); };
+            if (!history_ || history_->key != key) {
+                history_ = std::make_unique<EditHistory>();
+                history_->key = key;
+            }
+            host.history = history_.get();
             editor_ = std::make_unique<EditorMode>(e, *bgBox, std::move(host));
             this->editorMode = editor_.get();
         };

@@ -16,6 +16,7 @@ namespace halvo {
 class Browser;
 class DataDirLock;
 class EditorMode;
+struct EditHistory;
 class HalvosEngine;
 class LocalStore;
 class Platform;
@@ -73,6 +74,11 @@ private:
     void selectScreen(bool menuMusic);
     std::unique_ptr<HalvosEngine> engine_;
     std::unique_ptr<EditorMode> editor_;
+    // The changes made in the editor to the stage it has open; a new stage, Restart or Play
+    // start afresh.
+    std::unique_ptr<EditHistory> history_;
+    // Undo and redo: the stage rebuilt in the editor from a text, as it was left.
+    void rebuildEditor(const std::string& key, const std::string& text);
     Connection activateConnection_, deactivateConnection_, endConnection_;
 };
 

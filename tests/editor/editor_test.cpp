@@ -265,3 +265,60 @@ TEST_F(Editor, EditsSurviveReopeningAndRestartGoesBackToTheOriginal) {
 
 }  // namespace
 }  // namespace halvo
+
+namespace halvo {
+namespace {
+
+struct EditorUndo : Editor {
+    void key(int code, bool down) {
+        KeyEvent k{code};
+        if (down) p.root.dispatchKeyDown(k);
+        else p.root.dispatchKeyUp(k);
+        p.releaseDeferred();
+    }
+    void chord(std::initializer_list<int> codes) {
+        for (int c : codes) key(c, true);
+        for (int c : codes) key(c, false);
+    }
+};
+
+TEST_F(EditorUndo, CtrlZUndoesAChangeAndCtrlYRedoesIt) {
+    click(*editor().edwin->part("addWire"));
+    std::size_t wires = engine().wires.size();
+    click(canvas(FREEX, FREEY));
+    click(canvas(FREEX + 40, FREEY));
+    click(*editor().edwin);  // a release that changed nothing is no step
+    p.root.pointer.turnWheel(1);
+    ASSERT_EQ(engine().wires.size(), wires + 2);
+    std::string two = slot(1);
+
+    chord({keycode::CONTROL, 'Z'});
+    EXPECT_EQ(engine().wires.size(), wires + 1);
+    EXPECT_TRUE(engine().editor);
+    // The palette's choice and the zoom are as they were; the stores hold the stage as it is.
+    EXPECT_EQ(editor().edwin->type, "Wire");
+    EXPECT_NEAR(engine().scaleX, 0.9, 1e-12);
+    EXPECT_EQ(slot(1), text());
+    chord({keycode::CONTROL, 'Z'});
+    EXPECT_EQ(engine().wires.size(), wires);
+    chord({keycode::CONTROL, 'Z'});  // nothing before the stage as it opened
+    EXPECT_EQ(engine().wires.size(), wires);
+    chord({keycode::CONTROL, 'Y'});
+    chord({keycode::CONTROL, 16, 'Z'});
+    EXPECT_EQ(engine().wires.size(), wires + 2);
+    EXPECT_EQ(slot(1), two);
+    // A new change after an undo drops what was undone.
+    chord({keycode::CONTROL, 'Z'});
+    click(canvas(FREEX + 80, FREEY));
+    chord({keycode::CONTROL, 'Y'});
+    EXPECT_EQ(engine().wires.size(), wires + 2);
+    EXPECT_EQ(slot(1).find("<b x=\"-12\" y=\"-12\" />"), std::string::npos);
+    // Restart starts afresh: nothing to undo.
+    click(*editor().edwin->btnRestart);
+    std::size_t restarted = engine().wires.size();
+    chord({keycode::CONTROL, 'Z'});
+    EXPECT_EQ(engine().wires.size(), restarted);
+}
+
+}  // namespace
+}  // namespace halvo
