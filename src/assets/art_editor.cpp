@@ -25,8 +25,11 @@ void handle(Parts& out, std::string_view sprite) {
     add(out, sprite, 0, 0, 0.5, 0.5);
 }
 
+// The six buttons share the row under the items: each a little narrower than the button art.
+constexpr double BUTTONWIDTH = 0.75;
+
 void button(Parts& out, std::string_view icon) {
-    add(out, "ed_button");
+    add(out, "ed_button", 0, 0, BUTTONWIDTH, 1);
     add(out, icon);
 }
 
@@ -69,6 +72,9 @@ void editorLooks(LookTable& t) {
     t.add("btnRestart", [](int, Parts& out) { button(out, "icon_restart"); });
     t.add("btnPlay", [](int, Parts& out) { button(out, "icon_play"); });
     t.add("btnTrace", [](int, Parts& out) { button(out, "icon_export"); });
+    t.add("btnTest", [](int, Parts& out) { button(out, "icon_test"); });
+    t.add("btnUndo", [](int, Parts& out) { button(out, "icon_undo"); });
+    t.add("btnRedo", [](int, Parts& out) { button(out, "icon_redo"); });
     t.add("modMove", [](int, Parts& out) { handle(out, "handle_move"); });
     t.add("modScale", [](int, Parts& out) { handle(out, "handle_scale"); });
     t.add("modRemove", [](int, Parts& out) { handle(out, "handle_remove"); });

@@ -32,7 +32,7 @@ void interfaceAndEffects(const Add& add) {
          {"EditorWindow", "addBlock", "addTube", "addElecDoor", "addRedDoor", "addBlueDoor",
           "addGreenDoor", "addLava", "addWire", "addBattery", "addSwitch", "addBouncyBlock",
           "addTazer", "addRedKey", "addBlueKey", "addGreenKey", "addMonster", "selector",
-          "topBar", "btnRestart", "btnPlay", "btnTrace", "modMove", "modScale", "modRemove",
+          "topBar", "btnRestart", "btnPlay", "btnTrace", "btnTest", "btnUndo", "btnRedo", "modMove", "modScale", "modRemove",
           "xMark"})
         still(add(name));
 

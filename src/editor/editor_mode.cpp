@@ -37,6 +37,9 @@ EditorWindow::EditorWindow() : Clip(AssetLibrary::timeline("EditorWindow")) {
     btnRestart = part("btnRestart");
     btnPlay = part("btnPlay");
     btnTrace = part("btnTrace");
+    btnTest = part("btnTest");
+    btnUndo = part("btnUndo");
+    btnRedo = part("btnRedo");
     // The selector marks a choice; presses go to the item under it.
     if (selector) selector->mouseEnabled = false;
 }
@@ -121,6 +124,17 @@ EditorMode::EditorMode(HalvosEngine& e, Node& background, EditorHost host)
     if (edwin->btnRestart) connections_.push_back(pointer.onPress(*edwin->btnRestart, [rerun](PointerEvent&) { rerun(true); }));
     if (edwin->btnPlay) connections_.push_back(pointer.onPress(*edwin->btnPlay, [rerun](PointerEvent&) { rerun(false); }));
     if (edwin->btnTrace) connections_.push_back(pointer.onPress(*edwin->btnTrace, [this](PointerEvent&) { editorExport(true); }));
+    // Undo, redo and the test play act on the click (press and release on the button), so
+    // the release that ends the press is handled before the engine is replaced.
+    if (edwin->btnUndo) connections_.push_back(pointer.onClick(*edwin->btnUndo, [this](PointerEvent&) { undo(); }));
+    if (edwin->btnRedo) connections_.push_back(pointer.onClick(*edwin->btnRedo, [this](PointerEvent&) { redo(); }));
+    if (edwin->btnTest) {
+        connections_.push_back(pointer.onClick(*edwin->btnTest, [this](PointerEvent&) {
+            auto test = host_.testPlay;
+            std::string key = engine.stageNum, text = writeStageText(engine.describe());
+            if (test) test(key, text);
+        }));
+    }
 }
 
 void EditHistory::saved(const std::string& text) {

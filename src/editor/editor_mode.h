@@ -37,6 +37,9 @@ public:
     Clip* btnRestart = nullptr;
     Clip* btnPlay = nullptr;
     Clip* btnTrace = nullptr;
+    Clip* btnTest = nullptr;
+    Clip* btnUndo = nullptr;
+    Clip* btnRedo = nullptr;
     // A child of the layout by name, or none.
     Clip* part(std::string_view name) const;
 };
@@ -64,6 +67,9 @@ struct EditorHost {
     // Undo and redo: a new engine in editor mode for the key, built from `text`, keeping the
     // history, the palette's type and the zoom. Called from inside the editor's own handler.
     std::function<void(const std::string& key, const std::string& text)> rebuild;
+    // Test: the stage as last saved played in play mode; the host comes back to the editor
+    // when that play ends. Called from inside the editor's own handler.
+    std::function<void(const std::string& key, const std::string& text)> testPlay;
     EditHistory* history = nullptr;
 };
 

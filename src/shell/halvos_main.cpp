@@ -117,20 +117,107 @@ void HalvosMain::runStage(const std::string& key, bool editorMode, bool saved) {
     if (text.empty() || !buildEngine(text, editorMode, key)) buildEngine(std::string(FALLBACKSTAGE), editorMode, key);
 }
 
-void HalvosMain::rebuildEditor(const std::string& key, const std::string& text) {
-    std::string type = editorMode ? editorMode->edwin->type : "Block";
-    double zoom = engine ? engine->scaleX : 1;
-    Point palette = editorMode ? Point{editorMode->edwin->x, editorMode->edwin->y} : Point{0, 200};
+HalvosMain::EditorLook HalvosMain::editorLook() const {
+    EditorLook look;
+    if (!editorMode || !engine) return look;
+    look.type = editorMode->edwin->type;
+    look.zoom = engine->scaleX;
+    look.palette = {editorMode->edwin->x, editorMode->edwin->y};
+    return look;
+}
+
+void HalvosMain::rebuildEditor(const std::string& key, const std::string& text, const EditorLook& look) {
     if (!buildEngine(text, true, key) || !editorMode) return;
-    if (Clip* item = editorMode->edwin->part("add" + type)) {
-        editorMode->edwin->type = type;
-        if (editorMode->edwin->selector) editorMode->edwin->selector->x = item->x, editorMode->edwin->selector->y = item->y;
+    EditorWindow& palette = *editorMode->edwin;
+    if (Clip* item = palette.part("add" + look.type)) {
+        palette.type = look.type;
+        if (palette.selector) palette.selector->x = item->x, palette.selector->y = item->y;
     }
-    editorMode->edwin->x = palette.x, editorMode->edwin->y = palette.y;
-    engine->scaleX = engine->scaleY = zoom;
-    editorMode->edwinLayer->scaleX = editorMode->edwinLayer->scaleY = 1 / zoom;
+    palette.x = look.palette.x, palette.y = look.palette.y;
+    engine->scaleX = engine->scaleY = look.zoom;
+    editorMode->edwinLayer->scaleX = editorMode->edwinLayer->scaleY = 1 / look.zoom;
     // The stores hold the stage as it now stands.
     editorSave(key, text);
+}
+
+// A test play under way: how the editor was left, the text played, and the keys held in
+// each frame so far.
+struct HalvosMain::TestPlay {
+    std::string key, text;
+    EditorLook look;
+    std::vector<int> held;
+    std::vector<std::string> frames;  // the keys of each frame, as letters
+    std::vector<Connection> connections;
+    std::unique_ptr<Shape> bar;
+    std::unique_ptr<Label> banner;
+};
+
+namespace {
+// The seed a test play is played with, so that its keys replay it exactly.
+constexpr uint64_t TESTSEED = 1;
+
+// Holds of letters in the inputs form: "COUNT KEYS" lines.
+std::string inputsText(const std::vector<std::string>& frames) {
+    std::string out;
+    for (std::size_t i = 0; i < frames.size();) {
+        std::size_t j = i;
+        while (j < frames.size() && frames[j] == frames[i]) ++j;
+        out += std::to_string(j - i) + " " + (frames[i].empty() ? "-" : frames[i]) + "\n";
+        i = j;
+    }
+    return out;
+}
+}  // namespace
+
+void HalvosMain::testPlay(const std::string& key, const std::string& text) {
+    auto t = std::make_unique<TestPlay>();
+    t->key = key;
+    t->text = text;
+    t->look = editorLook();
+    test_ = std::move(t);
+    if (!buildEngine(text, false, key)) {
+        test_.reset();
+        return;
+    }
+    TestPlay& tp = *test_;
+    auto letter = [](int code) -> char {
+        switch (code) {
+        case keycode::LEFT: return 'L';
+        case keycode::RIGHT: return 'R';
+        case keycode::UP: return 'U';
+        case keycode::DOWN: return 'D';
+        case keycode::BACKSPACE: return 'B';
+        default: return 0;
+        }
+    };
+    tp.connections.push_back(platform.root.keyDown.connect([&tp, letter](KeyEvent& e) {
+        if (letter(e.keyCode) && std::find(tp.held.begin(), tp.held.end(), e.keyCode) == tp.held.end()) {
+            tp.held.push_back(e.keyCode);
+        }
+    }));
+    tp.connections.push_back(platform.root.keyUp.connect([&tp](KeyEvent& e) { std::erase(tp.held, e.keyCode); }));
+    tp.connections.push_back(platform.root.frameTick.connect([&tp, letter] {
+        std::string keys;
+        for (char c : {'L', 'R', 'U', 'D', 'B'}) {
+            for (int code : tp.held) {
+                if (letter(code) == c) keys += c;
+            }
+        }
+        tp.frames.push_back(keys);
+    }));
+    // A banner over the stage says what this is.
+    tp.bar = std::make_unique<Shape>();
+    tp.bar->addRect(312, 8, 400, 30, 0x1C222CB0);
+    tp.bar->mouseEnabled = false;
+    addChild(tp.bar.get());
+    tp.banner = std::make_unique<Label>();
+    tp.banner->text = "A test of the edited stage: Backspace goes back to the editor";
+    tp.banner->size = 15;
+    tp.banner->centred = true;
+    tp.banner->x = 512;
+    tp.banner->y = 14;
+    tp.banner->mouseEnabled = false;
+    addChild(tp.banner.get());
 }
 
 void HalvosMain::editorSave(const std::string& key, const std::string& text) {
@@ -169,6 +256,7 @@ void HalvosMain::buildEngine(const StageDescription& stage, bool editorMode, con
     options.size = {HalvoWrapper::CANVASWIDTH, HalvoWrapper::CANVASHEIGHT};
     // Touches come in window pixels; this node's placement maps them to the canvas.
     options.touchSpace = this;
+    if (test_) options.seed = TESTSEED;
     if (editorMode) {
         options.beforeBuild = [this, key](HalvosEngine& e) {
             EditorHost host;
@@ -177,7 +265,8 @@ void HalvosMain::buildEngine(const StageDescription& stage, bool editorMode, con
                 history_.reset();
                 runStage(k, editor);
             };
-            host.rebuild = [this](const std::string& k, const std::string& text) { rebuildEditor(k, text); };
+            host.rebuild = [this](const std::string& k, const std::string& text) { rebuildEditor(k, text, editorLook()); };
+            host.testPlay = [this](const std::string& k, const std::string& text) { testPlay(k, text); };
             if (!history_ || history_->key != key) {
                 history_ = std::make_unique<EditHistory>();
                 history_->key = key;
@@ -219,6 +308,23 @@ void HalvosMain::selectScreen(bool menuMusic) {
 }
 
 void HalvosMain::stageEnd(bool won, const std::string& key) {
+    if (test_) {
+        // The end of a test play: no progress, no next stage, back to the editor as it was.
+        std::unique_ptr<TestPlay> t = std::move(test_);
+        destroyEngine();
+        auto n = spellsInteger(t->key) ? leadingInteger(t->key) : std::nullopt;
+        if (won && n && userStageStore) {
+            // The keys of the last won test play prove the stage can be won.
+            nlohmann::json& record = slots::field(userStageStore->data, "stages")[slots::key(*n)];
+            if (!record.is_object()) record = nlohmann::json::object();
+            record["proof"] = {{"xml", t->text}, {"inputs", inputsText(t->frames)}, {"seed", TESTSEED}};
+            userStageStore->flush();
+        }
+        removeChild(t->banner.get());
+        removeChild(t->bar.get());
+        rebuildEditor(t->key, t->text, t->look);
+        return;
+    }
     destroyEngine();
     auto n = leadingInteger(key);
     if (!n) {

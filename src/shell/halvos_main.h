@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/clip.h"
+#include "platform/geometry.h"
 #include "platform/signal.h"
 
 namespace halvo {
@@ -77,8 +78,21 @@ private:
     // The changes made in the editor to the stage it has open; a new stage, Restart or Play
     // start afresh.
     std::unique_ptr<EditHistory> history_;
-    // Undo and redo: the stage rebuilt in the editor from a text, as it was left.
-    void rebuildEditor(const std::string& key, const std::string& text);
+    // How the editor was left: restored after an undo, a redo or a test play.
+    struct EditorLook {
+        std::string type = "Block";
+        double zoom = 1;
+        Point palette{0, 200};
+    };
+    EditorLook editorLook() const;
+    // Undo, redo and the end of a test play: the stage rebuilt in the editor from a text,
+    // looking as it was left.
+    void rebuildEditor(const std::string& key, const std::string& text, const EditorLook& look);
+    // A test play of the edited stage: its text played, its keys recorded, and the editor
+    // back when it ends.
+    void testPlay(const std::string& key, const std::string& text);
+    struct TestPlay;
+    std::unique_ptr<TestPlay> test_;
     Connection activateConnection_, deactivateConnection_, endConnection_;
 };
 

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "shell/halvos_main.h"
 #include "shell/stage_select.h"
 #include "sim/enemy.h"
+#include "sim/key_script.h"
 #include "sim/engine.h"
 #include "sim/player_control.h"
 #include "world/stage_text.h"
@@ -318,6 +321,58 @@ TEST_F(EditorUndo, CtrlZUndoesAChangeAndCtrlYRedoesIt) {
     std::size_t restarted = engine().wires.size();
     chord({keycode::CONTROL, 'Z'});
     EXPECT_EQ(engine().wires.size(), restarted);
+}
+
+}  // namespace
+}  // namespace halvo
+
+namespace halvo {
+namespace {
+
+TEST_F(EditorUndo, TestPlayPlaysTheSavedStageAndComesBackToTheEditorAsItWas) {
+    click(*editor().edwin->part("addTazer"));
+    p.root.pointer.turnWheel(1);
+    std::string saved = slot(1);
+    click(*editor().edwin->btnTest);
+    ASSERT_EQ(main->editorMode, nullptr);
+    EXPECT_FALSE(engine().editor);
+    EXPECT_EQ(text(), saved);
+    // Giving up ends the test: the editor is back, on the same stage, as it was left.
+    key(keycode::BACKSPACE, true);
+    key(keycode::BACKSPACE, false);
+    ASSERT_NE(main->editorMode, nullptr);
+    EXPECT_EQ(editor().edwin->type, "Tazer");
+    EXPECT_NEAR(engine().scaleX, 0.9, 1e-12);
+    EXPECT_EQ(slot(1), saved);
+    EXPECT_TRUE(main->stageSelect->visible == false);
+}
+
+TEST_F(EditorUndo, AWonTestPlayKeepsItsKeysWithTheStage) {
+    std::string inputs;
+    {
+        std::ifstream in(std::string(HALVO_SOURCE_DIR) + "/data/stage01.inputs");
+        inputs.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<Hold> holds;
+    std::string error;
+    ASSERT_TRUE(parseInputs(inputs, holds, error)) << error;
+    click(*editor().edwin->btnTest);
+    KeyScript script(holds);
+    for (int f = 0; f < 2000 && !main->editorMode; ++f) {
+        script.step(p.root);
+        p.runFrame();
+        p.releaseDeferred();
+    }
+    ASSERT_NE(main->editorMode, nullptr) << "the test play did not end";
+    auto data = LocalStore::open(p.dataDir, USERSTAGESTORE)->data;
+    auto& proof = slots::field(data, "stages")[slots::key(1)]["proof"];
+    ASSERT_TRUE(proof.is_object());
+    EXPECT_EQ(proof["seed"], 1);
+    EXPECT_EQ(proof["xml"], slot(1));
+    std::vector<Hold> kept;
+    ASSERT_TRUE(parseInputs(proof["inputs"].get<std::string>(), kept, error)) << error;
+    // No progress was recorded: stage 2 is still locked.
+    EXPECT_LT(main->stageSelect->boxes[1]->alpha, 1);
 }
 
 }  // namespace

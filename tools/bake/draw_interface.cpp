@@ -318,6 +318,49 @@ void iconPlay(cairo_t* cr, const SpriteDef&) {
     cairo_fill(cr);
 }
 
+// A curved arrow: back along an arc for undo, or mirrored for redo.
+void iconTurn(cairo_t* cr, bool back) {
+    cairo_save(cr);
+    if (!back) {
+        cairo_translate(cr, 18, 0);
+        cairo_scale(cr, -1, 1);
+    }
+    cairo_new_path(cr);
+    cairo_arc_negative(cr, 10, 11, 5.5, 0, PI * 1.08);
+    set(cr, ink::WHITE);
+    cairo_set_line_width(cr, 2.4);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 0.8, 9.5);
+    cairo_line_to(cr, 4.7, 4.2);
+    cairo_line_to(cr, 8.6, 9.8);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+void iconUndo(cairo_t* cr, const SpriteDef&) { iconTurn(cr, true); }
+void iconRedo(cairo_t* cr, const SpriteDef&) { iconTurn(cr, false); }
+
+// A test run: the play triangle with a small flag of the robot's colour behind it.
+void iconTest(cairo_t* cr, const SpriteDef&) {
+    cairo_move_to(cr, 7, 3);
+    cairo_line_to(cr, 16, 9);
+    cairo_line_to(cr, 7, 15);
+    cairo_close_path(cr);
+    set(cr, ink::WHITE);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 1.4);
+    cairo_stroke_preserve(cr);
+    cairo_fill(cr);
+    cairo_move_to(cr, 2.5, 16);
+    cairo_line_to(cr, 2.5, 2.5);
+    cairo_set_line_width(cr, 1.6);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, 2.5, 2.5, 3.2, 3);
+    cairo_fill(cr);
+}
+
 void iconExport(cairo_t* cr, const SpriteDef&) {
     roundRect(cr, 2.5, 4, 10, 12, 1.5);
     set(cr, ink::WHITE);
@@ -433,6 +476,9 @@ void interfacePainters(PainterTable& t) {
     t["icon_restart"] = iconRestart;
     t["icon_play"] = iconPlay;
     t["icon_export"] = iconExport;
+    t["icon_undo"] = iconUndo;
+    t["icon_redo"] = iconRedo;
+    t["icon_test"] = iconTest;
     t["handle_move"] = handleMove;
     t["handle_scale"] = handleScale;
     t["handle_remove"] = handleRemove;
