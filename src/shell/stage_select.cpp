@@ -127,6 +127,27 @@ ResetScreen::ResetScreen() : Clip(AssetLibrary::timeline("ResetScreen")) {
 EditorScreen::EditorScreen() : Clip(AssetLibrary::timeline("EditorScreen")) {
     bot = placedClip(*this, "EditorScreen", "bot");
     head = placedClip(*bot, "Player", "head");
+    static const char* const text[] = {
+        "Tick \"open in the editor\", then press a stage's box.",
+        "Pick a piece on the palette, press the background to place it.",
+        "Handles move, resize and remove; the wheel or a pinch zooms.",
+        "Every release saves. Ctrl+Z undoes, Ctrl+Y redoes.",
+        "In the editor the robot is driven with the keys only.",
+    };
+    constexpr double TOP = -96, STEP = 21;
+    double y = TOP;
+    for (const char* t : text) {
+        auto l = std::make_unique<Label>();
+        l->text = t;
+        l->size = 14;
+        l->centred = true;
+        l->rgba = 0x2A3440FF;
+        l->y = y;
+        l->mouseEnabled = false;
+        y += STEP;
+        addChild(l.get());
+        lines.push_back(std::move(l));
+    }
 }
 
 StageSelect::StageSelect(Platform& p) : platform(p) {

@@ -68,6 +68,8 @@ public:
     EditorScreen();
     std::unique_ptr<Clip> bot;
     std::unique_ptr<Clip> head;  // a child of bot
+    // How the editor is used, in a few lines.
+    std::vector<std::unique_ptr<Label>> lines;
 };
 
 class StageSelect : public Node {
