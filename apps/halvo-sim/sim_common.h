@@ -41,6 +41,9 @@ inline bool readStage(const std::string& source, std::string& text, std::string&
 // `halvo-sim run`: replays inputs frame by frame and prints the trace.
 int runCommand(const std::vector<std::string>& args);
 
+// `halvo-sim edit`: drives a stage in the editor with a script of pointer and key events.
+int editCommand(const std::vector<std::string>& args);
+
 // `halvo-sim store`: prints a local store.
 int storeCommand(const std::vector<std::string>& args);
 

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -9,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "shell/catalogue.h"
 #include "shell/fallback_stage.h"
 
 namespace {
@@ -211,6 +214,168 @@ TEST(HalvoSim, SoundsWritesEveryIdAsANonSilentSixteenBitWav) {
         EXPECT_GT(peak, 3000) << id;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 27);
+}
+
+}  // namespace
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<json> jsonLines(const std::string& out) {
+    std::vector<json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    return lines;
+}
+
+std::string editScript(const std::string& name, const std::string& text) { return " --script " + temp(name, text); }
+
+// Canvas (12, 10) is engine (-500, -470): open sky at the top left of stage 1, the cell
+// (-13, -12).
+TEST(HalvoSim, EditPlacesRemovesZoomsAndPlaysThroughThePointer) {
+    Result r = sim("edit 1" + editScript("edit.script",
+                                         "# stage 1, stores in memory\n"
+                                         "dump\n"
+                                         "click addWire\n"
+                                         "press 12 10\n"
+                                         "release 12 10\n"
+                                         "dump\n"
+                                         "saved\n"
+                                         "\n"
+                                         "handle blocks 0 modRemove\n"
+                                         "release 0 0\n"
+                                         "dump\n"
+                                         "wheel 1\n"
+                                         "dump\n"
+                                         "click btnPlay\n"
+                                         "dump\n"));
+    ASSERT_EQ(r.status, 0);
+    auto out = jsonLines(r.out);
+    ASSERT_EQ(out.size(), 6u) << r.out;
+    const json &start = out[0], &placed = out[1], &saved = out[2], &removed = out[3], &zoomed = out[4], &played = out[5];
+    EXPECT_EQ(start["key"], "1");
+    EXPECT_EQ(start["editor"], true);
+    EXPECT_EQ(start["scale"], 1);
+    EXPECT_EQ(start["type"], "Block");
+    EXPECT_EQ(start["palette"]["x"], 0);
+    EXPECT_EQ(start["palette"]["y"], 200);
+    EXPECT_EQ(start["halves"], json({{"top", 0}, {"bottom", 0}}));
+
+    EXPECT_EQ(placed["type"], "Wire");
+    const json& wires = placed["stage"]["wires"];
+    ASSERT_EQ(wires.size(), start["stage"]["wires"].size() + 1);
+    EXPECT_EQ(wires.back()["x"], -520);
+    EXPECT_EQ(wires.back()["y"], -480);
+    EXPECT_EQ(wires.back()["half"], "top");
+    EXPECT_EQ(placed["stage"]["blocks"], start["stage"]["blocks"]);  // a wire, nothing else
+    ASSERT_TRUE(saved["slot"].is_string()) << saved;
+    std::string slot = saved["slot"];
+    std::size_t wireList = slot.find("<wires>");
+    ASSERT_NE(wireList, std::string::npos);
+    EXPECT_NE(slot.find("<b x=\"-13\" y=\"-12\" />", wireList), std::string::npos) << slot;
+    EXPECT_EQ(saved["user"], saved["slot"]);
+
+    // The remove handle of block 0 takes exactly that block out.
+    json rest = placed["stage"]["blocks"];
+    rest.erase(0);
+    EXPECT_EQ(removed["stage"]["blocks"], rest);
+
+    // One turn away zooms out; the palette keeps its size and its place on the screen.
+    EXPECT_DOUBLE_EQ(zoomed["scale"].get<double>(), 0.9);
+    EXPECT_DOUBLE_EQ(zoomed["palette"]["scale"].get<double>(), 1 / 0.9);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(zoomed["palette"]["bounds"][i].get<double>(), removed["palette"]["bounds"][i].get<double>(), 1e-9);
+    }
+
+    EXPECT_EQ(played["editor"], false);
+    EXPECT_TRUE(played["type"].is_null());
+    EXPECT_TRUE(played["palette"].is_null());
+    EXPECT_EQ(played["key"], "1");
+}
+
+TEST(HalvoSim, EditDragsThePaletteByItsTopBarAndSavesIntoTheDataDir) {
+    Result drag = sim("edit 2" + editScript("drag.script",
+                                            "hold topBar\n"
+                                            "move 300 300\n"
+                                            "frames 1\n"
+                                            "dump\n"
+                                            "move 400 250\n"
+                                            "dump\n"
+                                            "release 400 250\n"
+                                            "move 100 100\n"
+                                            "dump\n"));
+    ASSERT_EQ(drag.status, 0);
+    auto out = jsonLines(drag.out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1]["palette"]["x"].get<double>() - out[0]["palette"]["x"].get<double>(), 100);
+    EXPECT_EQ(out[1]["palette"]["y"].get<double>() - out[0]["palette"]["y"].get<double>(), -50);
+    EXPECT_EQ(out[2]["palette"], out[1]["palette"]);  // let go over the bar: it stays
+
+    auto dir = std::filesystem::temp_directory_path() / "halvo_sim_test_edit_data" / "nested";
+    std::filesystem::remove_all(dir.parent_path());
+    std::string place = editScript("switch.script", "click addSwitch\npress 12 10\nrelease 12 10\n");
+    ASSERT_EQ(sim("edit 1" + place + " --data-dir " + dir.string()).status, 0);
+    std::ifstream file(dir / (std::string(halvo::STAGESTORE) + ".json"));
+    ASSERT_TRUE(file);
+    json store = json::parse(file);
+    std::string slot = store["stages"]["1"];
+    EXPECT_NE(slot.find("<switches><b x=\"-13\" y=\"-12\" /></switches>"), std::string::npos) << slot;
+    // Opened again on the same directory, the stage goes on from the save.
+    Result again = sim("edit 1" + editScript("again.script", "dump\n") + " --data-dir " + dir.string());
+    ASSERT_EQ(again.status, 0);
+    auto reopened = jsonLines(again.out);
+    ASSERT_EQ(reopened.size(), 1u);
+    EXPECT_EQ(reopened[0]["stage"]["switches"].back(), json({{"x", -520}, {"y", -480}, {"half", "top"}}));
+    std::filesystem::remove_all(dir.parent_path());
+
+    // A stage from a file has the key 0 and its own slot, empty until the first release.
+    Result fromFile = sim("edit " + temp("edit.xml", halvo::FALLBACKSTAGE) +
+                          editScript("file.script", "saved\npress 12 10\nrelease 12 10\nsaved\ndump\n"));
+    ASSERT_EQ(fromFile.status, 0);
+    auto lines = jsonLines(fromFile.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], json({{"slot", nullptr}, {"user", nullptr}}));
+    EXPECT_NE(lines[1]["slot"].get<std::string>().find("<b x=\"-13\" y=\"-12\" sx=\"1\" sy=\"1\" />"), std::string::npos);
+    EXPECT_EQ(lines[2]["key"], "0");
+}
+
+TEST(HalvoSim, EditRefusesBadScriptsNamingTheLine) {
+    std::string err = std::filesystem::temp_directory_path() / "halvo_sim_test_edit_err.txt";
+    auto said = [&] {
+        std::ifstream in(err);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    struct Case {
+        const char* line;
+        const char* message;
+        bool runsFirst;  // found only when the script gets there
+    } cases[] = {
+        {"jump", "unknown command 'jump'", false},
+        {"press 12 x", "bad number 'x'", false},
+        {"wheel", "expected wheel D", false},
+        {"frames 3 Q", "unknown key 'Q'", false},
+        {"handle pipes 0 modRemove", "unknown list 'pipes'", false},
+        {"click addNothing", "the palette has no 'addNothing'", true},
+        {"handle blocks 999 modRemove", "no piece 999 in blocks", true},
+        {"handle gate 0 modRemove", "gate 0 has no handle 'modRemove'", true},
+    };
+    for (const Case& c : cases) {
+        Result r = sim("edit 1" + editScript("bad.script", std::string("dump\n# then\n") + c.line + "\n"), err);
+        EXPECT_EQ(r.status, 2) << c.line;
+        EXPECT_EQ(said(), std::string("halvo-sim: script line 3: ") + c.message + "\n") << c.line;
+        EXPECT_EQ(r.out.empty(), !c.runsFirst) << c.line;
+    }
+    // After Play there is no palette to press.
+    Result played = sim("edit 1" + editScript("played.script", "click btnPlay\nclick addWire\n"), err);
+    EXPECT_EQ(played.status, 2);
+    EXPECT_EQ(said(), "halvo-sim: script line 2: the stage is not in editor mode\n");
+
+    std::string ok = editScript("ok.script", "dump\n");
+    for (const std::string& args : {std::string("edit 1"), "edit" + ok, "edit 1" + ok + " --key x",
+                                    "edit 1" + ok + " --seed", "edit 1 2" + ok}) {
+        EXPECT_EQ(sim(args).status, 2) << args;
+    }
 }
 
 }  // namespace
