@@ -40,12 +40,12 @@ namespace {
 constexpr const char* USAGE = "usage: edit STAGE --script FILE [--key N] [--data-dir DIR] [--seed S]";
 
 // The palette's children a script may press, besides its items (every name starting "add").
-constexpr const char* PALETTECONTROLS[] = {"topBar", "btnRestart", "btnPlay", "btnTrace"};
+constexpr const char* PALETTECONTROLS[] = {"topBar", "btnRestart", "btnPlay", "btnTrace", "btnTest", "btnUndo", "btnRedo"};
 constexpr const char* HANDLES[] = {"modMove", "modScale", "modRemove"};
 constexpr const char* LISTS[] = {"blocks", "tubeBlocks", "doors", "lavas", "wires", "batts",
                                  "switches", "bouncies", "tazers", "keys", "enemies", "gate"};
 
-enum class Op { frames, press, move, release, wheel, click, hold, handle, dump, saved };
+enum class Op { frames, press, move, release, wheel, click, hold, handle, dump, saved, undo, redo };
 
 struct Command {
     Op op = Op::dump;
@@ -137,8 +137,8 @@ std::optional<ScriptError> parseScript(const std::string& text, std::vector<Comm
             if (!isOneOf(c.list, LISTS)) return fail("unknown list " + inQuotes(c.list));
             if (!whole(words[2], c.index)) return fail("bad index " + inQuotes(words[2]));
             if (!isOneOf(c.name, HANDLES)) return fail("unknown handle " + inQuotes(c.name));
-        } else if (cmd == "dump" || cmd == "saved") {
-            c.op = cmd == "dump" ? Op::dump : Op::saved;
+        } else if (cmd == "dump" || cmd == "saved" || cmd == "undo" || cmd == "redo") {
+            c.op = cmd == "dump" ? Op::dump : cmd == "saved" ? Op::saved : cmd == "undo" ? Op::undo : Op::redo;
             if ((e = expect(0, 0, cmd.c_str()))) return e;
         } else {
             return fail("unknown command " + inQuotes(cmd));
@@ -213,6 +213,13 @@ public:
         }
         case Op::dump: std::cout << dumpLine() << "\n"; break;
         case Op::saved: std::cout << savedLine() << "\n"; break;
+        case Op::undo:
+        case Op::redo:
+            // What Ctrl+Z and Ctrl+Y do.
+            if (!shell_.editorMode) return fail("the stage is not in editor mode");
+            if (c.op == Op::undo) shell_.editorMode->undo();
+            else shell_.editorMode->redo();
+            break;
         }
         // As the backend does after every event: what the handlers dropped is freed now.
         platform_.releaseDeferred();

@@ -294,6 +294,23 @@ TEST(HalvoSim, EditPlacesRemovesZoomsAndPlaysThroughThePointer) {
     EXPECT_EQ(played["key"], "1");
 }
 
+TEST(HalvoSim, EditUndoesAndRedoesChanges) {
+    Result r = sim("edit 1" + editScript("undo.script",
+                                         "click addWire\n"
+                                         "press 12 10\nrelease 12 10\n"
+                                         "press 52 10\nrelease 52 10\n"
+                                         "undo\ndump\nsaved\n"
+                                         "redo\ndump\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto out = jsonLines(r.out);
+    ASSERT_EQ(out.size(), 3u) << r.out;
+    std::size_t one = out[0]["stage"]["wires"].size(), two = out[2]["stage"]["wires"].size();
+    EXPECT_EQ(two, one + 1);
+    EXPECT_EQ(out[0]["editor"], true);
+    EXPECT_EQ(out[0]["type"], "Wire");  // the palette's choice outlives the undo
+    EXPECT_EQ(out[1]["slot"].get<std::string>().find("<b x=\"-12\" y=\"-12\" />"), std::string::npos);
+}
+
 TEST(HalvoSim, EditDragsThePaletteByItsTopBarAndSavesIntoTheDataDir) {
     Result drag = sim("edit 2" + editScript("drag.script",
                                             "hold topBar\n"
