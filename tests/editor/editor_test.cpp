@@ -377,3 +377,92 @@ TEST_F(EditorUndo, AWonTestPlayKeepsItsKeysWithTheStage) {
 
 }  // namespace
 }  // namespace halvo
+
+namespace halvo {
+namespace {
+
+TEST_F(Editor, EveryPaletteKindPlacesAndTheSavedTextBuildsTheSamePieces) {
+    HalvosEngine& e = engine();
+    const char* items[] = {"addBlock", "addTube", "addElecDoor", "addRedDoor", "addBlueDoor", "addGreenDoor",
+                           "addLava", "addWire", "addBattery", "addSwitch", "addBouncyBlock", "addTazer",
+                           "addRedKey", "addBlueKey", "addGreenKey", "addMonster"};
+    StageDescription before = e.describe();
+    double x = FREEX;
+    for (const char* item : items) {
+        click(*editor().edwin->part(item));
+        click(canvas(x, FREEY));
+        x += 40;
+    }
+    StageDescription after = e.describe();
+    EXPECT_EQ(after.blocks.size(), before.blocks.size() + 1);
+    EXPECT_EQ(after.tubeBlocks.size(), before.tubeBlocks.size() + 1);
+    EXPECT_EQ(after.doors.size(), before.doors.size() + 4);
+    EXPECT_EQ(after.lavas.size(), before.lavas.size() + 1);
+    EXPECT_EQ(after.keys.size(), before.keys.size() + 3);
+    EXPECT_EQ(after.enemies.size(), before.enemies.size() + 1);
+    // Drag, resize and remove, then compare what the stores hold with what the editor shows.
+    BuildingBlock* b = e.blocks.back().get();
+    down(middle(*editor().handleOf(*b, "modScale")));
+    p.root.dispatchPointerMove(canvas(-430, -390).x, canvas(-430, -390).y);
+    frames(1);
+    up(canvas(-430, -390));
+    click(middle(*editor().handleOf(*e.tazers.back(), "modRemove")));
+    StageDescription saved;
+    std::string error;
+    ASSERT_TRUE(readStageText(slot(1), saved, error)) << error;
+    EXPECT_EQ(saved, e.describe());
+    EXPECT_EQ(userXml(1), slot(1));
+}
+
+TEST_F(Editor, HandleDragsAsTheRulesSayAtTheirEdges) {
+    HalvosEngine& e = engine();
+    auto placeDoor = [&](double ex) {
+        click(*editor().edwin->part("addElecDoor"));
+        click(canvas(ex, FREEY));
+        return e.doors.back().get();
+    };
+    // An open door dragged is re-made closed and at full opacity.
+    BuildingBlock* door = placeDoor(FREEX);
+    door->galpha = 0, door->alpha = 0.2;
+    Point corner = middle(*editor().handleOf(*door, "modMove"));
+    down(corner);
+    frames(1);
+    up(corner);
+    EXPECT_EQ(e.doors.back()->galpha, 1);
+    EXPECT_EQ(e.doors.back()->alpha, 1);
+    // The scale handle dragged above and left of the top-left corner leaves the size as it was.
+    BuildingBlock* d = e.doors.back().get();
+    down(middle(*editor().handleOf(*d, "modScale")));
+    p.root.dispatchPointerMove(canvas(FREEX - 100, FREEY - 60).x, canvas(FREEX - 100, FREEY - 60).y);
+    frames(1);
+    EXPECT_EQ(d->scaleX, 1);
+    EXPECT_EQ(d->scaleY, 1);
+    up(canvas(FREEX - 100, FREEY - 60));
+    // A block whose top is dragged above the seam is re-made in the top half at the release.
+    click(*editor().edwin->part("addBlock"));
+    click(canvas(200, 10));  // open sky just below the seam in stage 1
+    BuildingBlock* b = e.blocks.back().get();
+    ASSERT_EQ(b->parent(), e.blockLayerBottom.get());
+    down(middle(*editor().handleOf(*b, "modMove")));
+    p.root.dispatchPointerMove(canvas(205, -30).x, canvas(205, -30).y);
+    frames(1);
+    EXPECT_EQ(b->parent(), e.blockLayerBottom.get());  // in its old layer until the release
+    up(canvas(205, -30));
+    EXPECT_EQ(e.blocks.back()->parent(), e.blockLayerTop.get());
+    EXPECT_EQ(e.blocks.back()->y, -40);
+    EXPECT_EQ(e.blocks.back()->scaleY, 2);
+    // A carried battery's remove handle does nothing until it is put down.
+    click(*editor().edwin->part("addBattery"));
+    click(canvas(FREEX + 200, FREEY));
+    Battery* batt = e.batts.back().get();
+    std::size_t batts = e.batts.size();
+    batt->carried = e.player.get();
+    click(middle(*editor().handleOf(*batt, "modRemove")));
+    EXPECT_EQ(e.batts.size(), batts);
+    batt->carried = nullptr;
+    click(middle(*editor().handleOf(*batt, "modRemove")));
+    EXPECT_EQ(e.batts.size(), batts - 1);
+}
+
+}  // namespace
+}  // namespace halvo
