@@ -9,7 +9,8 @@ namespace halvo::art {
 
 namespace {
 
-constexpr double PANELW = 404, PANELH = 168;
+// Tall enough for a caption under each button.
+constexpr double PANELW = 404, PANELH = 184;
 
 // An item shows the piece it places, shrunk into a slot.
 void item(Parts& out, std::string_view cls, int frame, bool cellOrigin, double scale) {

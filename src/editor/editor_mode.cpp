@@ -42,6 +42,26 @@ EditorWindow::EditorWindow() : Clip(AssetLibrary::timeline("EditorWindow")) {
     btnRedo = part("btnRedo");
     // The selector marks a choice; presses go to the item under it.
     if (selector) selector->mouseEnabled = false;
+    struct Caption {
+        Clip* button;
+        const char* text;
+    };
+    constexpr double CAPTIONBELOW = 19, CAPTIONSIZE = 10;
+    for (Caption c : {Caption{part("btnUndo"), "undo"}, {part("btnRedo"), "redo"},
+                      {btnRestart, "start over"}, {btnPlay, "play original"}, {part("btnTest"), "test"},
+                      {btnTrace, "save, show"}}) {
+        if (!c.button) continue;
+        auto l = std::make_unique<Label>();
+        l->text = c.text;
+        l->size = CAPTIONSIZE;
+        l->centred = true;
+        l->rgba = 0x2A3440FF;
+        l->x = c.button->x;
+        l->y = c.button->y + CAPTIONBELOW - CAPTIONSIZE / 2;
+        l->mouseEnabled = false;
+        addChild(l.get());
+        captions.push_back(std::move(l));
+    }
 }
 
 Clip* EditorWindow::part(std::string_view name) const {

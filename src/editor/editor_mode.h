@@ -32,6 +32,7 @@ public:
     // The kind of piece the next press on the background places.
     std::string type = "Block";
     std::vector<std::unique_ptr<Clip>> parts;  // the layout's children, in its order
+    std::vector<std::unique_ptr<Label>> captions;  // what each button does, under it
     Clip* selector = nullptr;
     Clip* topBar = nullptr;
     Clip* btnRestart = nullptr;
