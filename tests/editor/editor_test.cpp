@@ -466,3 +466,23 @@ TEST_F(Editor, HandleDragsAsTheRulesSayAtTheirEdges) {
 
 }  // namespace
 }  // namespace halvo
+
+namespace halvo {
+namespace {
+
+// A stage holds no more than a stage text may: the editor refuses the placement past a bound.
+TEST_F(Editor, APlacementPastTheBoundsIsRefused) {
+    std::string text = "<stage><enemies>";
+    for (std::size_t i = 0; i < MAXMONSTERS; ++i) text += "<b x=\"" + std::to_string(i) + "\" y=\"400\" />";
+    ASSERT_TRUE(main->buildEngine(text + "</enemies><gate x=\"20\" y=\"-5\" /></stage>", true, "1"));
+    p.releaseDeferred();
+    click(*editor().edwin->part("addMonster"));
+    click(canvas(FREEX, FREEY));
+    EXPECT_EQ(engine().enemies.size(), MAXMONSTERS);
+    click(*editor().edwin->part("addWire"));
+    click(canvas(FREEX, FREEY));
+    EXPECT_EQ(engine().wires.size(), 1u);  // other kinds still fit
+}
+
+}  // namespace
+}  // namespace halvo
