@@ -57,12 +57,12 @@ struct Running : bench::BuiltStage {
     }
 };
 
-void BM_Frame(benchmark::State& state) {
-    static const std::string text = wideStage();
+// Times frames of a stage kept in play: after an outcome, or a fall past the floors, it
+// starts again, out of the timing.
+void playFrames(benchmark::State& state, const std::string& text) {
     auto r = std::make_unique<Running>(text);
     for (auto _ : state) {
         r->p.runFrame();
-        // Keep the stage in play: after an outcome, or a fall past the floors, it starts again.
         if (r->e->dead || r->e->win || r->e->player->y > 400) {
             state.PauseTiming();
             r.reset();
@@ -71,6 +71,11 @@ void BM_Frame(benchmark::State& state) {
         }
         static_cast<RecordingAudio&>(*r->p.audio).log.clear();
     }
+}
+
+void BM_Frame(benchmark::State& state) {
+    static const std::string text = wideStage();
+    playFrames(state, text);
 }
 
 void BM_ReEvaluation(benchmark::State& state) {
@@ -81,18 +86,7 @@ void BM_ReEvaluation(benchmark::State& state) {
 
 void BM_BusyFrame(benchmark::State& state) {
     static const std::string text = busyStage();
-    auto r = std::make_unique<Running>(text);
-    for (auto _ : state) {
-        r->p.runFrame();
-        // Keep the stage going: after an outcome the stage starts again.
-        if (r->e->dead || r->e->win || r->e->player->y > 400) {
-            state.PauseTiming();
-            r.reset();
-            r = std::make_unique<Running>(text);
-            state.ResumeTiming();
-        }
-        static_cast<RecordingAudio&>(*r->p.audio).log.clear();
-    }
+    playFrames(state, text);
 }
 
 void BM_BusyReEvaluation(benchmark::State& state) {
