@@ -451,6 +451,15 @@ TEST_F(Editor, HandleDragsAsTheRulesSayAtTheirEdges) {
     EXPECT_EQ(e.blocks.back()->parent(), e.blockLayerTop.get());
     EXPECT_EQ(e.blocks.back()->y, -40);
     EXPECT_EQ(e.blocks.back()->scaleY, 2);
+    // Handles keep their size on screen: move and scale take the block's scales straight,
+    // remove takes them crossed.
+    frames(1);
+    Clip* move = editor().handleOf(*e.blocks.back(), "modMove");
+    Clip* remove = editor().handleOf(*e.blocks.back(), "modRemove");
+    EXPECT_EQ(move->scaleX, 2);
+    EXPECT_EQ(move->scaleY, 1);
+    EXPECT_EQ(remove->scaleX, 1);
+    EXPECT_EQ(remove->scaleY, 2);
     // A carried battery's remove handle does nothing until it is put down.
     click(*editor().edwin->part("addBattery"));
     click(canvas(FREEX + 200, FREEY));
