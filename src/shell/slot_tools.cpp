@@ -1,0 +1,155 @@
+#include "shell/slot_tools.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/local_store.h"
+#include "platform/platform.h"
+#include "shell/halvos_main.h"
+#include "shell/stage_select.h"
+#include "world/leading_integer.h"
+
+namespace halvo {
+
+SlotTools::SlotTools(HalvosMain& main) : main_(main) {}
+
+bool SlotTools::shown() {
+    if (main_.stageSelect && main_.stageSelect->visible && !main_.engine && main_.stageStore) return true;
+    ignored = "the select screen is not shown";
+    return false;
+}
+
+std::optional<int64_t> SlotTools::slotIn(const std::string& field, const char* name) {
+    if (field.empty()) {
+        ignored = std::string(name) + " is empty";
+        return std::nullopt;
+    }
+    auto n = leadingInteger(field);
+    if (!n) ignored = std::string(name) + " holds no number";
+    return n;
+}
+
+std::string SlotTools::slot(int64_t n) { return slots::text(slots::field(main_.stageStore->data, "stages"), n); }
+
+void SlotTools::setSlot(int64_t n, const std::string& text) {
+    slots::setText(slots::field(main_.stageStore->data, "stages"), n, text);
+}
+
+void SlotTools::flush() { main_.stageStore->flush(); }
+
+bool SlotTools::doCopy() {
+    ignored.clear();
+    if (!shown()) return false;
+    auto from = slotIn(fields.copyFrom, "copyFrom");
+    if (!from) return false;
+    auto to = slotIn(fields.copyTo, "copyTo");
+    if (!to) return false;
+    std::string text = slot(*from);
+    // Copying an empty slot changes nothing, and the fields keep what was typed.
+    if (text.empty()) {
+        ignored = "slot " + std::to_string(*from) + " is empty";
+        return false;
+    }
+    main_.platform.log("copying " + std::to_string(*from) + " to " + std::to_string(*to));
+    setSlot(*to, text);
+    flush();
+    fields.copyFrom.clear();
+    fields.copyTo.clear();
+    return true;
+}
+
+bool SlotTools::doClear() {
+    ignored.clear();
+    if (!shown()) return false;
+    auto n = slotIn(fields.clearFrom, "clearFrom");
+    if (!n) return false;
+    setSlot(*n, "");
+    flush();
+    fields.clearFrom.clear();
+    return true;
+}
+
+bool SlotTools::doBlank() {
+    ignored.clear();
+    if (!shown()) return false;
+    auto n = slotIn(fields.blankAt, "blankAt");
+    if (!n) return false;
+    // Where slot n is empty already there is nothing to insert: moving the run above it up
+    // would only open a second gap.
+    if (!slot(*n).empty()) {
+        int64_t e = *n + 1;
+        while (e < MAXSTAGENUMBER && !slot(e).empty()) ++e;
+        main_.platform.log(std::to_string(e) + " is nextEmpty");
+        for (int64_t i = e; i > *n; --i) {
+            main_.platform.log("copying " + std::to_string(i - 1) + " to " + std::to_string(i));
+            setSlot(i, slot(i - 1));
+        }
+        setSlot(*n, "");
+        flush();
+    }
+    fields.blankAt.clear();
+    return true;
+}
+
+bool SlotTools::doDelete() {
+    ignored.clear();
+    if (!shown()) return false;
+    auto n = slotIn(fields.deleteFrom, "deleteFrom");
+    if (!n) return false;
+    int64_t i = *n;
+    while (i < DELETEBOUND && !slot(i + 1).empty()) {
+        main_.platform.log("copying " + std::to_string(i + 1) + " to " + std::to_string(i));
+        setSlot(i, slot(i + 1));
+        ++i;
+    }
+    setSlot(i, "");
+    flush();
+    fields.deleteFrom.clear();
+    return true;
+}
+
+bool SlotTools::doPaste() {
+    ignored.clear();
+    if (!shown()) return false;
+    if (fields.text_paste.size() < MINPASTE) {
+        ignored = "text_paste holds fewer than " + std::to_string(MINPASTE) + " characters";
+        return false;
+    }
+    auto n = slotIn(fields.pasteTo, "pasteTo");
+    if (!n) return false;
+    setSlot(*n, fields.text_paste);
+    flush();
+    fields.text_paste.clear();
+    fields.pasteTo.clear();
+    return true;
+}
+
+bool SlotTools::doBackup() {
+    ignored.clear();
+    if (!shown()) return false;
+    nlohmann::json& data = main_.stageStore->data;
+    if (!data.contains("stagesBackup") || !data["stagesBackup"].is_array()) data["stagesBackup"] = nlohmann::json::array();
+    data["stagesBackup"].push_back(slots::field(data, "stages"));
+    flush();
+    main_.platform.log(std::to_string(data["stagesBackup"].size()));
+    return true;
+}
+
+bool SlotTools::doPlayCode() {
+    ignored.clear();
+    if (!shown()) return false;
+    setSlot(PLAYCODESLOT, fields.text_paste);
+    flush();
+    fields.text_paste.clear();
+    // What starts is the catalogue's stage 999: numbered stages are always played from it.
+    main_.stageSelected(PLAYCODESLOT, false);
+    return true;
+}
+
+bool SlotTools::exportSlots() {
+    ignored.clear();
+    if (!shown()) return false;
+    fields.text_paste = main_.exportAllStages();
+    return true;
+}
+
+}  // namespace halvo
