@@ -30,7 +30,8 @@ int usage() {
                  "       run STAGE --inputs FILE [--frames N] [--seed S] [--editor] |\n"
                  "       time STAGE --inputs FILE [--frames N] | sounds DIR |\n"
                  "       edit STAGE --script FILE [--key N] [--data-dir DIR] [--seed S] |\n"
-                 "       verify | catalogue | store NAME [--data-dir DIR]\n"
+                 "       verify | catalogue | store NAME [--data-dir DIR] |\n"
+                 "       slots OP [ARG ...] [--data-dir DIR]\n"
                  "  STAGE is a file path, or - for standard input; run also takes a built-in\n"
                  "  stage's number\n"
                  "  edit opens STAGE (a file or a built-in stage's number) in the editor and plays the\n"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
     if (cmd == "edit") return editCommand(args);
     if (cmd == "verify") return verifyCommand(args);
     if (cmd == "store") return storeCommand(args);
+    if (cmd == "slots") return slotsCommand(args);
     if (cmd == "catalogue") {
         if (args.size() != 1) return usage();
         std::cout << CATALOGUETEXT << std::flush;

@@ -47,4 +47,7 @@ int editCommand(const std::vector<std::string>& args);
 // `halvo-sim store`: prints a local store.
 int storeCommand(const std::vector<std::string>& args);
 
+// `halvo-sim slots`: runs one stage slot tool on the stage store.
+int slotsCommand(const std::vector<std::string>& args);
+
 }  // namespace halvo

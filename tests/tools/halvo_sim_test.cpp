@@ -311,6 +311,38 @@ TEST(HalvoSim, EditUndoesAndRedoesChanges) {
     EXPECT_EQ(out[1]["slot"].get<std::string>().find("<b x=\"-12\" y=\"-12\" />"), std::string::npos);
 }
 
+// `slots` runs one slot tool on the stage store of a data dir, the arguments typed as fields.
+TEST(HalvoSim, SlotsRunsOneToolOnTheStageStore) {
+    auto dir = std::filesystem::temp_directory_path() / "halvo_sim_test_slots";
+    std::filesystem::remove_all(dir);
+    std::string at = " --data-dir " + dir.string();
+    std::string err = (std::filesystem::temp_directory_path() / "halvo_sim_test_slots.err").string();
+    auto said = [&] {
+        std::ifstream in(err);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto store = [&] { return sim("store vostrelHalvosEditorStage" + at).out; };
+    EXPECT_EQ(sim("slots copy 2abc 30" + at, err).status, 0);
+    EXPECT_NE(said().find("copying 2 to 30"), std::string::npos) << said();
+    std::string text = temp("slot.txt", "a pasted text of enough characters");
+    EXPECT_EQ(sim("slots paste 40" + at + " < " + text).status, 0);
+    EXPECT_NE(store().find("\"40\":\"a pasted text of enough characters\""), std::string::npos);
+    // A field as typed: an empty one is ignored, said on standard error, and nothing changes.
+    std::string before = store();
+    EXPECT_EQ(sim("slots copy \"\" 7" + at, err).status, 0);
+    EXPECT_NE(said().find("ignored: copyFrom is empty"), std::string::npos) << said();
+    EXPECT_EQ(store(), before);
+    // The export is what "/" shows, with no line break after it; play code starts 999.
+    Result exported = sim("slots export" + at);
+    EXPECT_EQ(exported.out.rfind("|1,<stage>", 0), 0u);
+    EXPECT_NE(exported.out.find("|40,a pasted text of enough characters"), std::string::npos);
+    EXPECT_NE(exported.out.back(), '\n');
+    EXPECT_EQ(sim("slots play-code" + at + " < /dev/null").out, "999\n");
+    EXPECT_EQ(sim("slots frob" + at).status, 2);
+    EXPECT_EQ(sim("slots copy 1" + at).status, 2);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(HalvoSim, EditDragsThePaletteByItsTopBarAndSavesIntoTheDataDir) {
     Result drag = sim("edit 2" + editScript("drag.script",
                                             "hold topBar\n"
