@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "shell/catalogue.h"
 #include "shell/halvos_main.h"
+#include "shell/slot_tools.h"
 #include "assets/placed_children.h"
 #include "world/leading_integer.h"
 
@@ -182,6 +183,7 @@ void StageSelect::onPress(Node& node, std::function<void()> fn) {
 }
 
 void StageSelect::init() {
+    if (main) slotTools = std::make_unique<SlotTools>(*main);
     title = std::make_unique<Label>();
     title->text = "HALVO";
     title->size = TITLESIZE;
@@ -348,6 +350,7 @@ void StageSelect::keyed(KeyEvent& e) {
     // Keys pressed during a stage are the stage's: none of them is held here afterwards.
     if (!visible) return;
     keys[e.keyCode] = true;
+    if (e.keyCode == keycode::SLASH && slotTools) slotTools->exportSlots();
 }
 
 void StageSelect::keyedUp(KeyEvent& e) { keys[e.keyCode] = false; }

@@ -19,6 +19,7 @@
 namespace halvo {
 
 class HalvosMain;
+class SlotTools;
 class LocalStore;
 class Platform;
 
@@ -89,6 +90,8 @@ public:
 
     Platform& platform;
     HalvosMain* main = nullptr;
+    // The stage slot tools; "/" fills their paste area with the export of every slot.
+    std::unique_ptr<SlotTools> slotTools;
     // The settings store (the shell's): progress and the music and sound switches.
     LocalStore* settings = nullptr;
 

@@ -16,7 +16,9 @@
 #include "platform/local_store.h"
 #include "platform/platform.h"
 #include "shell/catalogue.h"
+#include "platform/events.h"
 #include "shell/halvos_main.h"
+#include "shell/stage_select.h"
 #include "sim/engine.h"
 
 namespace halvo {
@@ -158,6 +160,20 @@ TEST_F(Slots, BackupsExportAndPlayCode) {
     // While a stage runs the tools do nothing.
     tools->fields.clearFrom = "1";
     EXPECT_FALSE(tools->doClear());
+}
+
+// "/" on the select screen fills the paste area with the export of every slot.
+TEST_F(Slots, SlashOnTheSelectScreenExportsEverySlot) {
+    SlotTools& panel = *wrapper->main->stageSelect->slotTools;
+    panel.fields.text_paste = "something typed";
+    KeyEvent slash{keycode::SLASH};
+    p.root.dispatchKeyDown(slash);
+    EXPECT_EQ(panel.fields.text_paste, CATALOGUETEXT);
+    // During a stage the key is the stage's.
+    panel.fields.text_paste.clear();
+    wrapper->main->runStage("1", false);
+    p.root.dispatchKeyDown(slash);
+    EXPECT_EQ(panel.fields.text_paste, "");
 }
 
 }  // namespace
