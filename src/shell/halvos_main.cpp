@@ -12,6 +12,7 @@
 #include "shell/fallback_stage.h"
 #include "editor/editor_mode.h"
 #include "shell/stage_select.h"
+#include "sim/key_script.h"
 #include "sim/make_engine.h"
 #include "world/leading_integer.h"
 #include "world/stage_text.h"
@@ -146,7 +147,7 @@ struct HalvosMain::TestPlay {
     std::string key, text;
     EditorLook look;
     std::vector<int> held;
-    std::vector<std::string> frames;  // the keys of each frame, as letters
+    std::vector<Hold> frames;  // the keys held frame by frame
     std::vector<Connection> connections;
     std::unique_ptr<Shape> bar;
     std::unique_ptr<Label> banner;
@@ -156,17 +157,6 @@ namespace {
 // The seed a test play is played with, so that its keys replay it exactly.
 constexpr uint64_t TESTSEED = 1;
 
-// Holds of letters in the inputs form: "COUNT KEYS" lines.
-std::string inputsText(const std::vector<std::string>& frames) {
-    std::string out;
-    for (std::size_t i = 0; i < frames.size();) {
-        std::size_t j = i;
-        while (j < frames.size() && frames[j] == frames[i]) ++j;
-        out += std::to_string(j - i) + " " + (frames[i].empty() ? "-" : frames[i]) + "\n";
-        i = j;
-    }
-    return out;
-}
 }  // namespace
 
 void HalvosMain::testPlay(const std::string& key, const std::string& text) {
@@ -180,31 +170,13 @@ void HalvosMain::testPlay(const std::string& key, const std::string& text) {
         return;
     }
     TestPlay& tp = *test_;
-    auto letter = [](int code) -> char {
-        switch (code) {
-        case keycode::LEFT: return 'L';
-        case keycode::RIGHT: return 'R';
-        case keycode::UP: return 'U';
-        case keycode::DOWN: return 'D';
-        case keycode::BACKSPACE: return 'B';
-        default: return 0;
-        }
-    };
-    tp.connections.push_back(platform.root.keyDown.connect([&tp, letter](KeyEvent& e) {
-        if (letter(e.keyCode) && std::find(tp.held.begin(), tp.held.end(), e.keyCode) == tp.held.end()) {
+    tp.connections.push_back(platform.root.keyDown.connect([&tp](KeyEvent& e) {
+        if (inputsLetter(e.keyCode) && std::find(tp.held.begin(), tp.held.end(), e.keyCode) == tp.held.end()) {
             tp.held.push_back(e.keyCode);
         }
     }));
     tp.connections.push_back(platform.root.keyUp.connect([&tp](KeyEvent& e) { std::erase(tp.held, e.keyCode); }));
-    tp.connections.push_back(platform.root.frameTick.connect([&tp, letter] {
-        std::string keys;
-        for (char c : {'L', 'R', 'U', 'D', 'B'}) {
-            for (int code : tp.held) {
-                if (letter(code) == c) keys += c;
-            }
-        }
-        tp.frames.push_back(keys);
-    }));
+    tp.connections.push_back(platform.root.frameTick.connect([&tp] { addFrame(tp.frames, tp.held); }));
     // A banner over the stage says what this is.
     tp.bar = std::make_unique<Shape>();
     tp.bar->addRect(312, 8, 400, 30, 0x1C222CB0);
@@ -317,7 +289,7 @@ void HalvosMain::stageEnd(bool won, const std::string& key) {
             // The keys of the last won test play prove the stage can be won.
             nlohmann::json& record = slots::field(userStageStore->data, "stages")[slots::key(*n)];
             if (!record.is_object()) record = nlohmann::json::object();
-            record["proof"] = {{"xml", t->text}, {"inputs", inputsText(t->frames)}, {"seed", TESTSEED}};
+            record["proof"] = {{"xml", t->text}, {"inputs", writeInputs(t->frames)}, {"seed", TESTSEED}};
             userStageStore->flush();
         }
         removeChild(t->banner.get());

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include "platform/events.h"
 
@@ -31,6 +32,49 @@ std::string shown(std::string_view text) {
 }
 }  // namespace
 
+namespace {
+// The inputs form's letters, in the order a line names them.
+constexpr std::pair<char, int> LETTERS[] = {{'L', keycode::LEFT},
+                                            {'R', keycode::RIGHT},
+                                            {'U', keycode::UP},
+                                            {'D', keycode::DOWN},
+                                            {'B', keycode::BACKSPACE}};
+
+int keyOfLetter(char c) {
+    for (auto [letter, code] : LETTERS) {
+        if (letter == c) return code;
+    }
+    return 0;
+}
+}  // namespace
+
+char inputsLetter(int keyCode) {
+    for (auto [letter, code] : LETTERS) {
+        if (code == keyCode) return letter;
+    }
+    return 0;
+}
+
+void addFrame(std::vector<Hold>& holds, const std::vector<int>& keys) {
+    std::vector<int> ordered;
+    for (auto [letter, code] : LETTERS) {
+        if (std::find(keys.begin(), keys.end(), code) != keys.end()) ordered.push_back(code);
+    }
+    if (!holds.empty() && holds.back().keys == ordered) ++holds.back().frames;
+    else holds.push_back({1, std::move(ordered)});
+}
+
+std::string writeInputs(const std::vector<Hold>& holds) {
+    std::string out;
+    for (const Hold& h : holds) {
+        out += std::to_string(h.frames) + " ";
+        if (h.keys.empty()) out += '-';
+        for (int code : h.keys) out += inputsLetter(code);
+        out += '\n';
+    }
+    return out;
+}
+
 bool parseInputs(const std::string& text, std::vector<Hold>& out, std::string& error) {
     std::istringstream in(text);
     std::string line;
@@ -54,8 +98,7 @@ bool parseInputs(const std::string& text, std::vector<Hold>& out, std::string& e
         }
         if (keys != "-") {
             for (char c : keys) {
-                int code = c == 'L' ? keycode::LEFT : c == 'R' ? keycode::RIGHT : c == 'U' ? keycode::UP
-                         : c == 'D' ? keycode::DOWN : c == 'B' ? keycode::BACKSPACE : 0;
+                int code = keyOfLetter(c);
                 if (!code) {
                     error = where + "unknown key " + shown(std::string_view(&c, 1));
                     return false;

@@ -21,6 +21,16 @@ struct Hold {
 // none, "#" starting a comment. On failure says which line and why in `error`.
 bool parseInputs(const std::string& text, std::vector<Hold>& out, std::string& error);
 
+// The holds in the inputs form, one "COUNT KEYS" line each; parseInputs reads it back.
+std::string writeInputs(const std::vector<Hold>& holds);
+
+// The letter of a key code in the inputs form, or 0 for a key the form has no letter for.
+char inputsLetter(int keyCode);
+
+// Adds one frame holding `keys` (any order) to `holds`, in the form parseInputs gives: the
+// keys in the order L R U D B, a frame like the one before it counted on.
+void addFrame(std::vector<Hold>& holds, const std::vector<int>& keys);
+
 // The frames the holds add up to, held at a bound so that a sum cannot overflow.
 int64_t inputFrames(const std::vector<Hold>& holds);
 

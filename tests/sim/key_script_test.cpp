@@ -51,3 +51,29 @@ TEST(KeyScript, MessagesShowBytesThatAreNotPrintableByTheirValues) {
 
 }  // namespace
 }  // namespace halvo
+
+namespace halvo {
+namespace {
+
+// Frames recorded as they come are written in the inputs form and read back the same.
+TEST(KeyScript, RecordedFramesWriteBackAsTheyWereHeld) {
+    using namespace keycode;
+    std::vector<Hold> recorded;
+    for (const std::vector<int>& keys : std::vector<std::vector<int>>{{}, {}, {UP, RIGHT}, {RIGHT, UP}, {RIGHT}, {BACKSPACE}}) {
+        addFrame(recorded, keys);
+    }
+    std::string text = writeInputs(recorded);
+    EXPECT_EQ(text, "2 -\n2 RU\n1 R\n1 B\n");
+    std::vector<Hold> back;
+    std::string error;
+    ASSERT_TRUE(parseInputs(text, back, error)) << error;
+    ASSERT_EQ(back.size(), recorded.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i].frames, recorded[i].frames);
+        EXPECT_EQ(back[i].keys, recorded[i].keys);
+    }
+    EXPECT_EQ(inputsLetter(CONTROL), 0);
+}
+
+}  // namespace
+}  // namespace halvo
