@@ -55,6 +55,7 @@ void menuLooks(LookTable& t) {
     t.add("btn_back", [](int, Parts& out) { roundButton(out, "icon_back"); });
     t.add("EditorBtn", [](int, Parts& out) { pillButton(out, "icon_pencil"); });
     t.add("StagesButton", [](int, Parts& out) { pillButton(out, "icon_globe"); });
+    t.add("SlotsBtn", [](int, Parts& out) { roundButton(out, "icon_slots"); });
     t.add("btnUpgrade", [](int, Parts& out) { pillButton(out, "icon_upgrade", GOLDTINT); });
     t.add("CheckBox", [](int f, Parts& out) {
         add(out, "check_box");
@@ -63,6 +64,7 @@ void menuLooks(LookTable& t) {
     t.add("ResetScreen", [](int, Parts& out) { panel(out, 520, 300, "icon_reset"); });
     t.add("EditorScreen", [](int, Parts& out) { panel(out, 520, 300, "icon_pencil"); });
     t.add("UserStagesScreen", [](int, Parts& out) { panel(out, 640, 540, "icon_globe"); });
+    t.add("SlotsScreen", [](int, Parts& out) { panel(out, 880, 700, "icon_slots"); });
 }
 
 }  // namespace halvo::art

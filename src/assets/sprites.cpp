@@ -119,6 +119,7 @@ const std::vector<SpriteDef> SPRITES = {
     {"icon_star", 30, 30, 15, 15},
     {"icon_pencil", 30, 30, 15, 15},
     {"icon_globe", 30, 30, 15, 15},
+    {"icon_slots", 30, 30, 15, 15},
     {"icon_upgrade", 30, 30, 15, 15},
     {"icon_check", 30, 30, 15, 15},
     {"icon_cross", 30, 30, 15, 15},

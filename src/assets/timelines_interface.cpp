@@ -42,7 +42,7 @@ void interfaceAndEffects(const Add& add) {
     looks(add("CheckBox"), {"unchecked", "checked"});
     for (const char* name : {"ResetBtn", "CreditsBtn", "EditorBtn", "StagesButton", "btnUpgrade",
                              "ConfirmBtn", "CancelBtn", "btn_back", "ResetScreen", "EditorScreen",
-                             "UserStagesScreen", "BgBox", "Cover"})
+                             "UserStagesScreen", "SlotsBtn", "SlotsScreen", "BgBox", "Cover"})
         still(add(name));
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/clip.h"
+#include "platform/form.h"
 
 namespace halvo {
 
@@ -92,8 +93,16 @@ uint64_t drawFingerprint(const Node& root) {
 }
 
 bool RedrawGate::due(const Node& root) {
-    uint64_t now = drawFingerprint(root);
-    if (!forced_ && drawn_ == now) return false;
+    Fingerprint f;
+    bool showsForm = false;
+    walkDrawTree(root, [&](const Node& node, const DrawState& s) {
+        f.add(drawHash(node, s));
+        showsForm = showsForm || dynamic_cast<const Form*>(&node);
+    });
+    uint64_t now = f.h;
+    // A form's fields change on their own (the caret blinks, the pointer's hover lights a
+    // button), out of the tree's sight: while one shows, every frame is drawn.
+    if (!forced_ && !showsForm && drawn_ == now) return false;
     forced_ = false;
     drawn_ = now;
     return true;

@@ -37,7 +37,7 @@ uint64_t drawFingerprint(const Node& root);
 
 // Decides when a frame is drawn: when what the tree would draw differs from the frame drawn
 // last, or when the window has asked for a fresh one (shown again, resized, focused). An
-// unchanged screen is not drawn again, however often the clock ticks.
+// unchanged screen is not drawn again, however often the clock ticks, unless it shows a form.
 class RedrawGate {
 public:
     // Whether to draw the tree now; when so, it counts as drawn.

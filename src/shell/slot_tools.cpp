@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "platform/local_store.h"
 #include "platform/platform.h"
 #include "shell/halvos_main.h"
@@ -150,6 +152,20 @@ bool SlotTools::exportSlots() {
     if (!shown()) return false;
     fields.text_paste = main_.exportAllStages();
     return true;
+}
+
+std::string SlotTools::preview(const std::string& field) {
+    if (field.empty() || !main_.stageStore) return "";
+    auto n = leadingInteger(field);
+    if (!n) return "not a slot number";
+    std::string said = "slot " + std::to_string(*n) + ": ";
+    std::string text = slot(*n);
+    if (text.empty()) return said + "empty";
+    std::size_t cut = std::min(text.size(), PREVIEWCHARS);
+    // Never in the middle of a character.
+    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    for (std::size_t i = 0; i < cut; ++i) said += static_cast<unsigned char>(text[i]) < 0x20 ? ' ' : text[i];
+    return cut < text.size() ? said + "..." : said;
 }
 
 }  // namespace halvo

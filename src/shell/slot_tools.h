@@ -44,6 +44,11 @@ public:
     // The "/" key: the paste area gets the export of every filled slot.
     bool exportSlots();
 
+    // What the slot a field names holds now, in a few words for beside the field: "slot n:"
+    // and its first characters or "empty"; nothing while the field is empty.
+    std::string preview(const std::string& field);
+    static constexpr std::size_t PREVIEWCHARS = 28;
+
 private:
     // Whether the tools work now: only while the select screen shows.
     bool shown();

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "shell/catalogue.h"
 #include "shell/halvos_main.h"
+#include "shell/slot_panel.h"
 #include "shell/slot_tools.h"
 #include "assets/placed_children.h"
 #include "world/leading_integer.h"
@@ -54,6 +55,11 @@ constexpr Point RESETBTNAT{245, -50};
 constexpr Point CREDITSBTNAT{385, 375};
 constexpr Point EDITORBTNAT{-105, -50};
 constexpr Point STAGESBTNAT{35, -50};
+constexpr Point SLOTSBTNAT{140, -50};
+// The slot tools' caption under their button, and their panel, over the middle of the screen.
+constexpr char SLOTSCAPTION[] = "stage slots";
+constexpr double SLOTSCAPTIONY = -16;
+constexpr Point SLOTPANELAT{0, -24};
 constexpr Point MUSICBTNAT{-245, -50};
 constexpr Point SOUNDBTNAT{-315, -50};
 
@@ -255,6 +261,24 @@ void StageSelect::init() {
     onPress(*editorBtn, [this] { toggleEditor(); });
     stagesBtn = button(*this, "StagesButton", STAGESBTNAT);
     onPress(*stagesBtn, [this] { toggleUserStages(); });
+    if (slotTools) {
+        slotsBtn = button(*this, "SlotsBtn", SLOTSBTNAT);
+        onPress(*slotsBtn, [this] { toggleSlots(); });
+        slotsCaption = std::make_unique<Label>();
+        slotsCaption->text = SLOTSCAPTION;
+        slotsCaption->size = CAPTIONSIZE;
+        slotsCaption->rgba = CAPTIONCOLOUR;
+        slotsCaption->centred = true;
+        slotsCaption->x = SLOTSBTNAT.x;
+        slotsCaption->y = SLOTSCAPTIONY;
+        slotsCaption->mouseEnabled = false;
+        addChild(slotsCaption.get());
+        slotPanel = std::make_unique<SlotPanel>(*slotTools);
+        slotPanel->x = SLOTPANELAT.x, slotPanel->y = SLOTPANELAT.y;
+        slotPanel->visible = false;
+        addChild(slotPanel.get());
+        onPress(*slotPanel->btnBack, [this] { toggleSlots(); });
+    }
 
     onPress(*editorScreen, [this] { toggleEditor(); });
     editorScreen->visible = false;
@@ -438,10 +462,22 @@ void StageSelect::toggleUserStages() {
     setBtnVis(!userStagesScreen->visible);
 }
 
+void StageSelect::toggleSlots() {
+    if (!slotPanel) return;
+    SoundControl::keyboard();
+    slotPanel->visible = !slotPanel->visible;
+    if (slotPanel->visible) addChild(slotPanel.get());
+    setBtnVis(!slotPanel->visible);
+    // The check box lies under the panel.
+    check_editor->visible = !slotPanel->visible;
+}
+
 void StageSelect::setBtnVis(bool v) {
-    Node* const buttons[] = {upgradeLayer.get(), stagesLayer.get(), editorBtn.get(),
-                             stagesBtn.get(),    musicBtn.get(),    soundBtn.get()};
-    for (Node* n : buttons) n->visible = v;
+    Node* const buttons[] = {upgradeLayer.get(), stagesLayer.get(), editorBtn.get(), stagesBtn.get(),
+                             musicBtn.get(),     soundBtn.get(),    slotsBtn.get(),  slotsCaption.get()};
+    for (Node* n : buttons) {
+        if (n) n->visible = v;
+    }
 }
 
 void StageSelect::upgradePressed() {

@@ -19,6 +19,7 @@
 namespace halvo {
 
 class HalvosMain;
+class SlotPanel;
 class SlotTools;
 class LocalStore;
 class Platform;
@@ -90,8 +91,13 @@ public:
 
     Platform& platform;
     HalvosMain* main = nullptr;
-    // The stage slot tools; "/" fills their paste area with the export of every slot.
+    // The stage slot tools; "/" fills their paste area with the export of every slot,
+    // whether their panel is open or not.
     std::unique_ptr<SlotTools> slotTools;
+    // The button that opens the tools' panel, with its caption under it, and the panel.
+    std::unique_ptr<Clip> slotsBtn;
+    std::unique_ptr<Label> slotsCaption;
+    std::unique_ptr<SlotPanel> slotPanel;
     // The settings store (the shell's): progress and the music and sound switches.
     LocalStore* settings = nullptr;
 
@@ -131,6 +137,7 @@ public:
     void doClearProgress();
     void toggleEditor();
     void toggleUserStages();
+    void toggleSlots();
     // Shows or hides every button at once, so that no second panel opens over a first.
     void setBtnVis(bool v);
     void upgradePressed();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/clip.h"
+#include "platform/form.h"
 
 namespace halvo {
 namespace {
@@ -221,6 +222,14 @@ TEST(RedrawGate, DrawsOnlyWhenWhatShowsChanges) {
     EXPECT_EQ(frames(30), 0);
     // The window asks for a fresh frame (shown again): one is drawn though nothing changed.
     gate.force();
+    EXPECT_EQ(frames(30), 1);
+
+    // A form's fields change out of the tree's sight (a caret, a hover): while one shows, every
+    // frame is drawn; hidden, it changes nothing.
+    Form form;
+    root.addChild(&form);
+    EXPECT_EQ(frames(30), 30);
+    form.visible = false;
     EXPECT_EQ(frames(30), 1);
 }
 

@@ -18,6 +18,8 @@
 #include "platform/local_store.h"
 #include "platform/platform.h"
 #include "shell/halvos_main.h"
+#include "shell/slot_panel.h"
+#include "shell/slot_tools.h"
 #include "sim/engine.h"
 
 namespace halvo {
@@ -448,6 +450,56 @@ TEST_F(SelectScreen, KeysPressedWhileAStageRunsAreNotHeld) {
     p.root.dispatchKeyDown(slash);
     EXPECT_FALSE(select->keys[keycode::CONTROL]);
     EXPECT_EQ(select->keys.count(keycode::SLASH), 0u);
+}
+
+}  // namespace
+}  // namespace halvo
+
+namespace halvo {
+namespace {
+
+// The slot tools' panel: its button opens it over the screen, its fields are the tools'
+// fields, its buttons run the tools, and "/" fills its paste area whether it is open or not.
+TEST_F(SelectScreen, TheSlotsButtonOpensThePanelOfTheSlotTools) {
+    ASSERT_NE(select->slotsBtn, nullptr);
+    SlotPanel& panel = *select->slotPanel;
+    EXPECT_FALSE(panel.visible);
+    KeyEvent slash{keycode::SLASH};
+    p.root.dispatchKeyDown(slash);
+    EXPECT_EQ(select->slotTools->fields.text_paste, main->exportAllStages()) << "closed, \"/\" still exports";
+
+    press(*select->slotsBtn);
+    ASSERT_TRUE(panel.visible);
+    EXPECT_TRUE(topmost(panel));
+    EXPECT_FALSE(buttonsShown());
+    EXPECT_FALSE(select->slotsBtn->visible);
+
+    Form& form = panel.form;
+    SlotFields& fields = select->slotTools->fields;
+    ASSERT_NE(form.item("text_paste"), nullptr);
+    EXPECT_EQ(form.item("text_paste")->text, &fields.text_paste);
+    EXPECT_EQ(form.item("copyFrom")->text, &fields.copyFrom);
+    for (const char* b : {"btn_copy", "btn_clear", "btn_blank", "btn_delete", "btn_paste", "btn_backup", "btn_playCode"}) {
+        ASSERT_NE(form.item(b), nullptr) << b;
+        EXPECT_FALSE(form.item(b)->caption.empty()) << b;
+    }
+
+    // Beside a field, what the slot it names holds now.
+    const FormItem& holds = *form.item("copyToHolds");
+    EXPECT_EQ(form.shownText(holds), "");
+    fields.copyTo = "400";
+    EXPECT_EQ(form.shownText(holds), "slot 400: empty");
+    fields.copyFrom = "2abc";
+    EXPECT_EQ(form.shownText(*form.item("copyFromHolds")).rfind("slot 2: <stage>", 0), 0u);
+    ASSERT_TRUE(form.press("btn_copy"));
+    EXPECT_EQ(fields.copyFrom, "");
+    fields.copyTo = "400";
+    EXPECT_EQ(form.shownText(holds).rfind("slot 400: <stage>", 0), 0u);
+    EXPECT_EQ(form.shownText(holds).substr(form.shownText(holds).size() - 3), "...");
+
+    press(*panel.btnBack);
+    EXPECT_FALSE(panel.visible);
+    EXPECT_TRUE(buttonsShown());
 }
 
 }  // namespace

@@ -188,6 +188,19 @@ void globe(cairo_t* cr, const SpriteDef&) {
     strokeGlyph(cr, 1.2);
 }
 
+// The stage slots: a column of numbered rows, the middle one lifted out as if being moved.
+void slots(cairo_t* cr, const SpriteDef&) {
+    const double rows[] = {4, 12, 20};
+    for (int i = 0; i < 3; ++i) {
+        double shift = i == 1 ? 3 : 0;
+        roundRect(cr, 4 + shift, rows[i], 22, 6.5, 2);
+        fillOutline(cr, linear(0, rows[i], 0, rows[i] + 6.5, {{0, hex(i == 1 ? 0x8FD8F5 : 0xFFFFFF)}, {1, hex(i == 1 ? 0x3A8FD0 : 0xD5DEEC)}}), GLYPH, 1.4);
+        circle(cr, 8 + shift, rows[i] + 3.25, 1.3);
+        set(cr, GLYPH);
+        cairo_fill(cr);
+    }
+}
+
 void upgrade(cairo_t* cr, const SpriteDef&) {
     for (double y : {4.0, 12.0}) {
         cairo_move_to(cr, 6, y + 9);
@@ -248,6 +261,7 @@ void menuPainters(PainterTable& t) {
     t["icon_star"] = star;
     t["icon_pencil"] = pencil;
     t["icon_globe"] = globe;
+    t["icon_slots"] = slots;
     t["icon_upgrade"] = upgrade;
     t["icon_check"] = check;
     t["icon_cross"] = cross;

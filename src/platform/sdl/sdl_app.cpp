@@ -99,7 +99,9 @@ SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
       tree_(std::make_unique<TreeRenderer>(renderer, SDL_Color{BARRED, BARGREEN, BARBLUE, 0xFF})) {}
 
 SdlWindow::~SdlWindow() {
-    tree_.reset();  // its textures belong to the renderer
+    // Their textures belong to the renderer.
+    forms_.reset();
+    tree_.reset();
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
 }
@@ -110,7 +112,18 @@ void SdlWindow::drawableSize(int& width, int& height) const {
     }
 }
 
-void SdlWindow::render(const Node& root) { tree_->draw(root); }
+void SdlWindow::render(const Node& root) {
+    tree_->draw(root);
+    if (!forms_ && !tree_->forms().empty()) {
+        forms_ = std::make_unique<SdlForms>(window_, renderer_, tree_->fontPath());
+    }
+    if (forms_) forms_->draw(tree_->forms());
+}
+
+void SdlWindow::present() {
+    SDL_RenderPresent(renderer_);
+    if (forms_) forms_->runPressed();
+}
 
 bool SdlWindow::saveScreenshot(const std::string& path, std::string& error) {
     int w = 0, h = 0;
@@ -157,7 +170,7 @@ int runFrameLoop(Platform& platform, SdlWindow& window, SdlAudio* audio,
                     e.type == SDL_RENDER_DEVICE_RESET) {
                     redraw.force();
                 }
-                goOn = input.dispatch(e, window.renderer());
+                goOn = window.formsTake(e) || input.dispatch(e, window.renderer());
             }
             platform.releaseDeferred();
             if (!goOn) return 0;

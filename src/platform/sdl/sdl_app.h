@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/sdl/sdl_forms.h"
 #include "platform/sdl/sdl_renderer.h"
 
 namespace halvo {
@@ -29,9 +30,12 @@ public:
 
     // The drawable size in pixels, which the canvas is fitted to.
     void drawableSize(int& width, int& height) const;
-    // Clears to the bars' colour and draws the tree; shown by present().
+    // Clears to the bars' colour and draws the tree, its forms over it; shown by present().
     void render(const Node& root);
-    void present() { SDL_RenderPresent(renderer_); }
+    // Shows what render() drew, then runs the press of a form's button clicked in it.
+    void present();
+    // Whether an event belongs to a form alone (see SdlForms::take).
+    bool formsTake(const SDL_Event& e) { return forms_ && forms_->take(e); }
     // Writes what render() drew as a PNG. Call before present(), which may discard it.
     bool saveScreenshot(const std::string& path, std::string& error);
 
@@ -42,6 +46,8 @@ private:
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     std::unique_ptr<TreeRenderer> tree_;
+    // Made when the tree first shows a form.
+    std::unique_ptr<SdlForms> forms_;
 };
 
 struct LoopSettings {

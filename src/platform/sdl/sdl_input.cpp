@@ -9,10 +9,6 @@
 
 namespace halvo {
 
-namespace {
-
-// Mouse positions come in window points; the core wants drawable pixels, which differ on a
-// high-density screen.
 Point mousePixels(SDL_Renderer* renderer, int x, int y) {
     int w = 0, h = 0, pw = 0, ph = 0;
     SDL_Window* window = SDL_RenderGetWindow(renderer);
@@ -21,8 +17,6 @@ Point mousePixels(SDL_Renderer* renderer, int x, int y) {
     double sx = w > 0 && pw > 0 ? double(pw) / w : 1, sy = h > 0 && ph > 0 ? double(ph) / h : 1;
     return {x * sx, y * sy};
 }
-
-}  // namespace
 
 int coreKeyCode(SDL_Keycode key) {
     switch (key) {

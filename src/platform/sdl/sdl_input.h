@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include "platform/geometry.h"
+
 namespace halvo {
 
 class Platform;
@@ -11,6 +13,10 @@ class Platform;
 // The key code the rules know an SDL key by (browser key codes), or 0 for a key they do not
 // use.
 int coreKeyCode(SDL_Keycode key);
+
+// Mouse positions come in window points; the core wants drawable pixels, which differ on a
+// high-density screen.
+Point mousePixels(SDL_Renderer* renderer, int x, int y);
 
 class InputDispatcher {
 public:

@@ -12,6 +12,7 @@
 #include "assets/asset_library.h"
 #include "assets/sprites.h"
 #include "platform/clip.h"
+#include "platform/form.h"
 
 namespace halvo {
 
@@ -135,7 +136,11 @@ void TreeRenderer::draw(const Node& root) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     clipping_ = false;
     items_.clear();
-    walkDrawTree(root, [&](const Node& node, const DrawState& s) { items_.push_back({&node, s, drawHash(node, s)}); });
+    forms_.clear();
+    walkDrawTree(root, [&](const Node& node, const DrawState& s) {
+        items_.push_back({&node, s, drawHash(node, s)});
+        if (auto* form = dynamic_cast<const Form*>(&node)) forms_.emplace_back(form, s);
+    });
     std::size_t start = software_ ? drawStillStart() : 0;
     if (start == 0) {
         SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);

@@ -16,6 +16,7 @@
 namespace halvo {
 
 class Clip;
+class Form;
 class Label;
 class Raster;
 class Shape;
@@ -30,6 +31,10 @@ public:
 
     // Clears the frame and draws `root` and everything under it.
     void draw(const Node& root);
+    // The forms met in the last drawing, with where they go; they are drawn by SdlForms.
+    const std::vector<std::pair<const Form*, DrawState>>& forms() const { return forms_; }
+    // The game's font, or empty when it was not found.
+    const std::string& fontPath() const { return text_.fontPath(false); }
 
 private:
     // A node to draw, in drawing order, with what it draws.
@@ -64,6 +69,8 @@ private:
     bool copyQuad(SDL_Texture* t, const SDL_Rect* src, const Quad& q, SDL_Color c);
     void outlineQuad(const Quad& q, uint32_t rgba);
     void drawCaption(const std::string& caption, const Rect& box, uint32_t fill);
+
+    std::vector<std::pair<const Form*, DrawState>> forms_;
 
     struct RasterTexture {
         SDL_Texture* texture = nullptr;
