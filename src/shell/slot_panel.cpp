@@ -63,6 +63,9 @@ SlotPanel::SlotPanel(SlotTools& tools) : Clip(AssetLibrary::timeline("SlotsScree
     button("btn_backup", "back up every slot", {0, row(6), 260, ROWHEIGHT}, &SlotTools::doBackup);
     button("btn_playCode", "store the area in slot 999 and play stage 999",
            {280, row(6), FORMWIDTH - 280, ROWHEIGHT}, &SlotTools::doPlayCode);
+    // Said only when a press was refused for what the area holds.
+    form.add(FormItem::liveWords("refused", {0, row(7) - 2, FORMWIDTH, ROWHEIGHT},
+                                 [this] { return tools_.refused; }));
     addChild(&form);
 }
 

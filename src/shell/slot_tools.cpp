@@ -9,8 +9,19 @@
 #include "shell/halvos_main.h"
 #include "shell/stage_select.h"
 #include "world/leading_integer.h"
+#include "world/stage_text.h"
 
 namespace halvo {
+
+const std::size_t SlotTools::MAXSLOTTEXT = MAXSTAGETEXT;
+
+namespace {
+// The paste area's text when it is too long for a slot, said as the panel says it.
+std::string tooLong(std::size_t bytes) {
+    return "The paste area holds " + std::to_string(bytes / 1024) + " KB, more than the " +
+           std::to_string(SlotTools::MAXSLOTTEXT / 1024 / 1024) + " MB a slot can hold: nothing was stored.";
+}
+}  // namespace
 
 SlotTools::SlotTools(HalvosMain& main) : main_(main) {}
 
@@ -40,6 +51,7 @@ void SlotTools::flush() { main_.stageStore->flush(); }
 
 bool SlotTools::doCopy() {
     ignored.clear();
+    refused.clear();
     if (!shown()) return false;
     auto from = slotIn(fields.copyFrom, "copyFrom");
     if (!from) return false;
@@ -61,6 +73,7 @@ bool SlotTools::doCopy() {
 
 bool SlotTools::doClear() {
     ignored.clear();
+    refused.clear();
     if (!shown()) return false;
     auto n = slotIn(fields.clearFrom, "clearFrom");
     if (!n) return false;
@@ -72,6 +85,7 @@ bool SlotTools::doClear() {
 
 bool SlotTools::doBlank() {
     ignored.clear();
+    refused.clear();
     if (!shown()) return false;
     auto n = slotIn(fields.blankAt, "blankAt");
     if (!n) return false;
@@ -94,6 +108,7 @@ bool SlotTools::doBlank() {
 
 bool SlotTools::doDelete() {
     ignored.clear();
+    refused.clear();
     if (!shown()) return false;
     auto n = slotIn(fields.deleteFrom, "deleteFrom");
     if (!n) return false;
@@ -111,7 +126,12 @@ bool SlotTools::doDelete() {
 
 bool SlotTools::doPaste() {
     ignored.clear();
+    refused.clear();
     if (!shown()) return false;
+    if (fields.text_paste.size() > MAXSLOTTEXT) {
+        ignored = refused = tooLong(fields.text_paste.size());
+        return false;
+    }
     if (fields.text_paste.size() < MINPASTE) {
         ignored = "text_paste holds fewer than " + std::to_string(MINPASTE) + " characters";
         return false;
@@ -127,6 +147,7 @@ bool SlotTools::doPaste() {
 
 bool SlotTools::doBackup() {
     ignored.clear();
+    refused.clear();
     if (!shown()) return false;
     nlohmann::json& data = main_.stageStore->data;
     if (!data.contains("stagesBackup") || !data["stagesBackup"].is_array()) data["stagesBackup"] = nlohmann::json::array();
@@ -138,7 +159,12 @@ bool SlotTools::doBackup() {
 
 bool SlotTools::doPlayCode() {
     ignored.clear();
+    refused.clear();
     if (!shown()) return false;
+    if (fields.text_paste.size() > MAXSLOTTEXT) {
+        ignored = refused = tooLong(fields.text_paste.size());
+        return false;
+    }
     setSlot(PLAYCODESLOT, fields.text_paste);
     flush();
     fields.text_paste.clear();
@@ -149,6 +175,7 @@ bool SlotTools::doPlayCode() {
 
 bool SlotTools::exportSlots() {
     ignored.clear();
+    refused.clear();
     if (!shown()) return false;
     fields.text_paste = main_.exportAllStages();
     return true;

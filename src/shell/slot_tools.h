@@ -26,12 +26,18 @@ public:
     // A paste shorter than this is taken for a slip.
     static constexpr std::size_t MINPASTE = 20;
     static constexpr int64_t PLAYCODESLOT = 999;
+    // A slot holds no more than a stage text can be: one pasted text can never outgrow the
+    // store, which would then be refused whole at the next start.
+    static const std::size_t MAXSLOTTEXT;
 
     explicit SlotTools(HalvosMain& main);
 
     SlotFields fields;
     // Why the last operation did nothing, naming the field; empty when it acted.
     std::string ignored;
+    // The reason, for the user, when the last press was refused for what it held (a text too
+    // long for a slot); the panel shows it. Other ignored presses are not reported.
+    std::string refused;
 
     // One operation each; false when the press was ignored (see `ignored`).
     bool doCopy();

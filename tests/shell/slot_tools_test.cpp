@@ -126,6 +126,13 @@ TEST_F(Slots, IgnoredPressesChangeNothingAndKeepTheFields) {
         {"clear of a word", [](SlotFields& f) { f.clearFrom = "five"; }, [](SlotTools& t) { return t.doClear(); }},
         {"paste of 19 characters", [](SlotFields& f) { f.text_paste = std::string(19, 'x'), f.pasteTo = "8"; }, [](SlotTools& t) { return t.doPaste(); }},
         {"delete with nothing typed", [](SlotFields&) {}, [](SlotTools& t) { return t.doDelete(); }},
+        // Too long for a slot: refused, and the user is told why.
+        {"paste of more than a slot holds",
+         [](SlotFields& f) { f.text_paste = std::string(SlotTools::MAXSLOTTEXT + 1, 'x'), f.pasteTo = "8"; },
+         [](SlotTools& t) { return t.doPaste(); }},
+        {"play code of more than a slot holds",
+         [](SlotFields& f) { f.text_paste = std::string(SlotTools::MAXSLOTTEXT + 1, 'x'); },
+         [](SlotTools& t) { return t.doPlayCode(); }},
     };
     for (const Case& c : cases) {
         tools->fields = {};
@@ -137,7 +144,15 @@ TEST_F(Slots, IgnoredPressesChangeNothingAndKeepTheFields) {
         EXPECT_EQ(tools->fields.copyFrom, typed.copyFrom) << c.what;
         EXPECT_EQ(tools->fields.copyTo, typed.copyTo) << c.what;
         EXPECT_EQ(tools->fields.text_paste, typed.text_paste) << c.what;
+        bool tooLong = typed.text_paste.size() > SlotTools::MAXSLOTTEXT;
+        EXPECT_EQ(tools->refused.empty(), !tooLong) << c.what << ": " << tools->refused;
     }
+    EXPECT_EQ(wrapper->main->engine, nullptr) << "a refused play code starts nothing";
+    // A slot's full size is still taken.
+    tools->fields.text_paste = std::string(SlotTools::MAXSLOTTEXT, 'y');
+    tools->fields.pasteTo = "8";
+    EXPECT_TRUE(tools->doPaste());
+    EXPECT_TRUE(tools->refused.empty());
 }
 
 TEST_F(Slots, BackupsExportAndPlayCode) {
