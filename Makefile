@@ -6,7 +6,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DHALVO_WERROR=ON
 endif
 
-.PHONY: play test bench build deps clean test-sanitized fuzz fuzz-build
+.PHONY: play test bench build deps clean test-sanitized fuzz fuzz-build server
 
 deps:
 	@scripts/install-deps
@@ -15,8 +15,15 @@ build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) > $(BUILD).configure.log || (cat $(BUILD).configure.log; exit 1)
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The game with the stage server beside it (see scripts/play).
 play: build
-	$(BUILD)/halvo $(ARGS)
+	@scripts/play $(BUILD) $(ARGS)
+
+# The stage server in the foreground, as `make play` starts it.
+SERVER_ARGS ?= --db $${XDG_DATA_HOME:-$$HOME/.local/share}/halvo/published-stages.sqlite --seed-dir data/published
+server: build
+	@mkdir -p $${XDG_DATA_HOME:-$$HOME/.local/share}/halvo
+	$(BUILD)/halvo-stage-server $(SERVER_ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -53,12 +53,14 @@ public:
     std::optional<StageDescription> stageFile;
     bool scripted = false;
     KeyScript script{{}};
+    std::string stageServer = DEFAULTSTAGESERVER;
 
     void attach(Platform& platform, Browser& browser) override {
         platform_ = &platform;
         SoundControl::attach(platform.audio.get(), &platform.random);
         wrapper_ = std::make_unique<HalvoWrapper>(platform);
         wrapper_->main->browser = &browser;
+        wrapper_->main->stageServer = stageServer;
         platform.root.addChild(wrapper_.get());
     }
     void begin() override {
@@ -118,6 +120,8 @@ int main(int argc, char** argv) {
         game.script = KeyScript(std::move(holds));
         game.scripted = true;
     }
+
+    game.stageServer = stageServerAddress(options, std::getenv("HALVO_STAGE_SERVER"));
 
     std::string dataDir = options.dataDir;
     if (dataDir.empty()) dataDir = defaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));

@@ -35,7 +35,7 @@ bool readWindowSize(std::string_view text, AppOptions& out) {
 
 const char* const APPUSAGE =
     "usage: halvo [--window WxH] [--stage-file PATH] [--frames N [--screenshot PNG]]\n"
-    "             [--data-dir DIR] [--seed S] [--inputs FILE]";
+    "             [--data-dir DIR] [--seed S] [--inputs FILE] [--stage-server URL]";
 
 bool parseAppOptions(const std::vector<std::string_view>& args, AppOptions& out,
                      std::string& error) {
@@ -56,7 +56,7 @@ bool parseAppOptions(const std::vector<std::string_view>& args, AppOptions& out,
         }
         static constexpr std::string_view known[] = {"--window", "--stage-file", "--frames",
                                                      "--screenshot", "--data-dir", "--seed",
-                                                     "--inputs"};
+                                                     "--inputs", "--stage-server"};
         if (std::find(std::begin(known), std::end(known), name) == std::end(known)) {
             error = "unknown option '" + std::string(arg) + "'";
             return false;
@@ -94,6 +94,9 @@ bool parseAppOptions(const std::vector<std::string_view>& args, AppOptions& out,
         } else if (name == "--inputs") {
             if (value.empty()) return bad("expected a path");
             out.inputsFile = value;
+        } else if (name == "--stage-server") {
+            if (!value.starts_with("http://") && !value.starts_with("https://")) return bad("expected an http:// address");
+            out.stageServer = value;
         }
     }
     if (!out.screenshot.empty() && !out.frames) {
@@ -101,6 +104,12 @@ bool parseAppOptions(const std::vector<std::string_view>& args, AppOptions& out,
         return false;
     }
     return true;
+}
+
+std::string stageServerAddress(const AppOptions& options, const char* fromEnvironment) {
+    if (!options.stageServer.empty()) return options.stageServer;
+    if (fromEnvironment && *fromEnvironment) return fromEnvironment;
+    return DEFAULTSTAGESERVER;
 }
 
 WindowSize defaultWindowSize(int usableWidth, int usableHeight) {

@@ -20,8 +20,15 @@ struct AppOptions {
     std::optional<uint64_t> seed;
     // Keys to play, as `halvo-sim run` takes them, from the first frame of the first stage.
     std::string inputsFile;
+    // The stage server's address, for the published stages; empty: see stageServerAddress.
+    std::string stageServer;
     bool help = false;
 };
+
+// Where the stage server is: the --stage-server option, else the HALVO_STAGE_SERVER
+// environment variable (`fromEnvironment`, may be null), else the one `make play` starts.
+constexpr const char* DEFAULTSTAGESERVER = "http://127.0.0.1:8642";
+std::string stageServerAddress(const AppOptions& options, const char* fromEnvironment);
 
 // Bounds of what the command line accepts.
 constexpr int MAXWINDOWSIDE = 16384;

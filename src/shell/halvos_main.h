@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/app_options.h"
 #include "platform/clip.h"
 #include "platform/geometry.h"
 #include "platform/signal.h"
@@ -50,6 +51,8 @@ public:
     std::string publishedXML;
     // Where the store page opens; the app sets it. Without one the address is only logged.
     Browser* browser = nullptr;
+    // The stage server that the published stages come from and go to; the app sets it.
+    std::string stageServer = DEFAULTSTAGESERVER;
 
     void init();
     void stageSelected(int64_t stage, bool editorMode);

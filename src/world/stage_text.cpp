@@ -56,7 +56,7 @@ StageDescription::Block block(const pugi::xml_node& b) {
 
 }  // namespace
 
-bool readStageText(std::string_view text, StageDescription& out, std::string& error) {
+bool readStageText(std::string_view text, StageDescription& out, std::string& error, bool* hadGate) {
     if (text.size() > MAXSTAGETEXT) {
         error = "stage text is " + std::to_string(text.size()) + " bytes, more than the limit of " +
                 std::to_string(MAXSTAGETEXT);
@@ -94,7 +94,9 @@ bool readStageText(std::string_view text, StageDescription& out, std::string& er
         return StageDescription::Key{cell(b), attr(b, "type")};
     });
     // A missing gate stands at cell (0, 0), as does a missing axis.
-    if (auto g = root.child("gate")) s.gate = cell(g);
+    pugi::xml_node g = root.child("gate");
+    if (g) s.gate = cell(g);
+    if (hadGate) *hadGate = bool(g);
     out = std::move(s);
     return true;
 }

@@ -22,8 +22,9 @@ constexpr std::size_t MAXTUBEBLOCKS = 1000;
 // Reads a stage text. Sections may come in any order and more than once (each is read in
 // turn), unknown ones are skipped, and an attribute that is missing or not a number reads
 // as 0. On failure (too large, more pieces than the bounds above, not well-formed XML, no
-// root element) returns false and says why in `error`, one line.
-bool readStageText(std::string_view text, StageDescription& out, std::string& error);
+// root element) returns false and says why in `error`, one line. With `hadGate`, says whether
+// the text places the gate itself (the stage server publishes only such stages).
+bool readStageText(std::string_view text, StageDescription& out, std::string& error, bool* hadGate = nullptr);
 
 // The description as a stage text, sections in their fixed order, all on one line.
 std::string writeStageText(const StageDescription& stage);

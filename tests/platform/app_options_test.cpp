@@ -14,7 +14,8 @@ TEST(AppOptions, ReadsEveryOptionInBothForms) {
     std::string error;
     ASSERT_TRUE(parse({"--window", "512x456", "--stage-file=a b.txt", "--frames", "5",
                        "--screenshot", "/tmp/s.png", "--data-dir=/d", "--seed",
-                       "18446744073709551615", "--inputs", "stage06.inputs"},
+                       "18446744073709551615", "--inputs", "stage06.inputs", "--stage-server",
+                       "http://stages.example:80"},
                       o, error))
         << error;
     EXPECT_EQ(o.windowWidth, 512);
@@ -25,6 +26,17 @@ TEST(AppOptions, ReadsEveryOptionInBothForms) {
     EXPECT_EQ(o.dataDir, "/d");
     EXPECT_EQ(o.seed, 18446744073709551615ull);
     EXPECT_EQ(o.inputsFile, "stage06.inputs");
+    EXPECT_EQ(o.stageServer, "http://stages.example:80");
+}
+
+// The stage server: the option, else the environment, else the one `make play` starts.
+TEST(AppOptions, TheStageServerComesFromTheOptionTheEnvironmentOrTheDefault) {
+    AppOptions o;
+    EXPECT_EQ(stageServerAddress(o, nullptr), "http://127.0.0.1:8642");
+    EXPECT_EQ(stageServerAddress(o, ""), "http://127.0.0.1:8642");
+    EXPECT_EQ(stageServerAddress(o, "https://env.example"), "https://env.example");
+    o.stageServer = "http://option.example";
+    EXPECT_EQ(stageServerAddress(o, "https://env.example"), "http://option.example");
 }
 
 TEST(AppOptions, NothingGivenMeansTheDefaults) {
@@ -62,6 +74,7 @@ TEST(AppOptions, RefusesMalformedInputWithOneLineSayingWhy) {
         {{"--seed", "18446744073709551616"}, "--seed"},
         {{"--stage-file="}, "--stage-file"},
         {{"--inputs="}, "--inputs"},
+        {{"--stage-server", "stages.example"}, "--stage-server"},
         {{"--screenshot", "a.png"}, "--screenshot needs --frames"},
     };
     for (const auto& c : cases) {
