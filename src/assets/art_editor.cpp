@@ -74,6 +74,10 @@ void editorLooks(LookTable& t) {
     t.add("btnPlay", [](int, Parts& out) { button(out, "icon_play"); });
     t.add("btnTrace", [](int, Parts& out) { button(out, "icon_export"); });
     t.add("btnTest", [](int, Parts& out) { button(out, "icon_test"); });
+    t.add("btnPublish", [](int, Parts& out) {
+        add(out, "ed_button", 0, 0, BUTTONWIDTH, 1);
+        add(out, "icon_globe", 0, 0, 0.62, 0.62);
+    });
     t.add("btnUndo", [](int, Parts& out) { button(out, "icon_undo"); });
     t.add("btnRedo", [](int, Parts& out) { button(out, "icon_redo"); });
     t.add("modMove", [](int, Parts& out) { handle(out, "handle_move"); });

@@ -65,6 +65,14 @@ void menuLooks(LookTable& t) {
     t.add("EditorScreen", [](int, Parts& out) { panel(out, 520, 300, "icon_pencil"); });
     t.add("UserStagesScreen", [](int, Parts& out) { panel(out, 640, 540, "icon_globe"); });
     t.add("SlotsScreen", [](int, Parts& out) { panel(out, 880, 700, "icon_slots"); });
+    t.add("PublishScreen", [](int, Parts& out) { panel(out, 560, 300, "icon_globe"); });
+    // A row of the published-stage list, its play button and its take-down button.
+    t.add("StageListItem", [](int, Parts& out) { add(out, "list_row"); });
+    t.add("btnPlayStage", [](int, Parts& out) {
+        add(out, "round_button", 0, 0, 0.66, 0.66);
+        add(out, "icon_play", 1, 0, 1.1, 1.1);
+    });
+    t.add("btnTakeDown", [](int, Parts& out) { add(out, "pill_button", 0, 0, 0.72, 0.62); });
 }
 
 }  // namespace halvo::art

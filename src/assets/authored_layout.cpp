@@ -20,7 +20,7 @@ AuthoredChild removeHandle(double x, double scale) { return {"modRemove", "modRe
 
 // Palette slots: two rows of eight under the top bar, the buttons below them.
 constexpr double SLOTX0 = -161, SLOTSTEP = 46, SLOTROW1 = 50, SLOTROW2 = 96, BUTTONROW = 140;
-constexpr double BUTTONX0 = -160, BUTTONSTEP = 64;
+constexpr double BUTTONX0 = -162, BUTTONSTEP = 54;
 
 Children palette() {
     static const char* items[] = {"addBlock",    "addTube",      "addElecDoor",    "addRedDoor",
@@ -31,10 +31,10 @@ Children palette() {
     for (int i = 0; i < 16; ++i)
         c.push_back({items[i], items[i], SLOTX0 + SLOTSTEP * (i % 8), i < 8 ? SLOTROW1 : SLOTROW2});
     c.push_back({"selector", "selector", SLOTX0, SLOTROW1});
-    // Undo and redo, then starting over from the original, playing, a test play, and the
-    // export.
-    const char* buttons[] = {"btnUndo", "btnRedo", "btnRestart", "btnPlay", "btnTest", "btnTrace"};
-    for (int i = 0; i < 6; ++i) c.push_back({buttons[i], buttons[i], BUTTONX0 + BUTTONSTEP * i, BUTTONROW});
+    // Undo and redo, then starting over from the original, playing, a test play, the export
+    // and publishing.
+    const char* buttons[] = {"btnUndo", "btnRedo", "btnRestart", "btnPlay", "btnTest", "btnTrace", "btnPublish"};
+    for (int i = 0; i < 7; ++i) c.push_back({buttons[i], buttons[i], BUTTONX0 + BUTTONSTEP * i, BUTTONROW});
     return c;
 }
 

@@ -120,6 +120,7 @@ const std::vector<SpriteDef> SPRITES = {
     {"icon_pencil", 30, 30, 15, 15},
     {"icon_globe", 30, 30, 15, 15},
     {"icon_slots", 30, 30, 15, 15},
+    {"list_row", 560, 40, 280, 20},
     {"icon_upgrade", 30, 30, 15, 15},
     {"icon_check", 30, 30, 15, 15},
     {"icon_cross", 30, 30, 15, 15},

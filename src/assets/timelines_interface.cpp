@@ -32,7 +32,7 @@ void interfaceAndEffects(const Add& add) {
          {"EditorWindow", "addBlock", "addTube", "addElecDoor", "addRedDoor", "addBlueDoor",
           "addGreenDoor", "addLava", "addWire", "addBattery", "addSwitch", "addBouncyBlock",
           "addTazer", "addRedKey", "addBlueKey", "addGreenKey", "addMonster", "selector",
-          "topBar", "btnRestart", "btnPlay", "btnTrace", "btnTest", "btnUndo", "btnRedo", "modMove", "modScale", "modRemove",
+          "topBar", "btnRestart", "btnPlay", "btnTrace", "btnTest", "btnPublish", "btnUndo", "btnRedo", "modMove", "modScale", "modRemove",
           "xMark"})
         still(add(name));
 
@@ -42,7 +42,8 @@ void interfaceAndEffects(const Add& add) {
     looks(add("CheckBox"), {"unchecked", "checked"});
     for (const char* name : {"ResetBtn", "CreditsBtn", "EditorBtn", "StagesButton", "btnUpgrade",
                              "ConfirmBtn", "CancelBtn", "btn_back", "ResetScreen", "EditorScreen",
-                             "UserStagesScreen", "SlotsBtn", "SlotsScreen", "BgBox", "Cover"})
+                             "UserStagesScreen", "SlotsBtn", "SlotsScreen", "StageListItem", "btnPlayStage", "PublishScreen",
+                             "btnTakeDown", "BgBox", "Cover"})
         still(add(name));
 }
 

@@ -38,6 +38,7 @@ EditorWindow::EditorWindow() : Clip(AssetLibrary::timeline("EditorWindow")) {
     btnPlay = part("btnPlay");
     btnTrace = part("btnTrace");
     btnTest = part("btnTest");
+    btnPublish = part("btnPublish");
     btnUndo = part("btnUndo");
     btnRedo = part("btnRedo");
     // The selector marks a choice; presses go to the item under it.
@@ -47,9 +48,9 @@ EditorWindow::EditorWindow() : Clip(AssetLibrary::timeline("EditorWindow")) {
         const char* text;
     };
     constexpr double CAPTIONBELOW = 19, CAPTIONSIZE = 10;
-    for (Caption c : {Caption{part("btnUndo"), "undo"}, {part("btnRedo"), "redo"},
-                      {btnRestart, "start over"}, {btnPlay, "play original"}, {part("btnTest"), "test"},
-                      {btnTrace, "save, show"}}) {
+    for (Caption c : {Caption{part("btnUndo"), "undo"}, {part("btnRedo"), "redo"}, {btnRestart, "restart"},
+                      {btnPlay, "original"}, {part("btnTest"), "test"}, {btnTrace, "save, show"},
+                      {btnPublish, "publish"}}) {
         if (!c.button) continue;
         auto l = std::make_unique<Label>();
         l->text = c.text;
@@ -153,6 +154,13 @@ EditorMode::EditorMode(HalvosEngine& e, Node& background, EditorHost host)
             auto test = host_.testPlay;
             std::string key = engine.stageNum, text = writeStageText(engine.describe());
             if (test) test(key, text);
+        }));
+    }
+    if (edwin->btnPublish) {
+        connections_.push_back(pointer.onClick(*edwin->btnPublish, [this](PointerEvent&) {
+            auto publish = host_.publish;
+            std::string key = engine.stageNum;
+            if (publish) publish(key);
         }));
     }
 }

@@ -39,6 +39,7 @@ public:
     Clip* btnPlay = nullptr;
     Clip* btnTrace = nullptr;
     Clip* btnTest = nullptr;
+    Clip* btnPublish = nullptr;
     Clip* btnUndo = nullptr;
     Clip* btnRedo = nullptr;
     // A child of the layout by name, or none.
@@ -71,6 +72,9 @@ struct EditorHost {
     // Test: the stage as last saved played in play mode; the host comes back to the editor
     // when that play ends. Called from inside the editor's own handler.
     std::function<void(const std::string& key, const std::string& text)> testPlay;
+    // Publish: the stage as saved, sent to the stage server with its won test's keys; the host
+    // asks for the names. Called from inside the editor's own handler.
+    std::function<void(const std::string& key)> publish;
     EditHistory* history = nullptr;
 };
 

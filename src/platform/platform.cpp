@@ -7,9 +7,11 @@ namespace halvo {
 Platform::Platform() : Platform(std::make_unique<RecordingAudio>()) {}
 
 Platform::Platform(std::unique_ptr<AudioBackend> a, uint64_t seed)
-    : random(seed), audio(std::move(a)), debug(&std::cerr) {}
+    : random(seed), audio(std::move(a)), http(std::make_unique<OfflineHttp>()), debug(&std::cerr) {}
 
 void Platform::runFrame() {
+    http->poll();
+    releaseDeferred();
     clock.tick();
     root.advanceTree();
     root.frameTick.emit();

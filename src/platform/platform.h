@@ -1,6 +1,6 @@
 #pragma once
 // Everything the game needs from its platform, in one place: the display root, game time,
-// randomness, audio, where the local stores live, and the debug console.
+// randomness, audio, the network, where the local stores live, and the debug console.
 
 #include <iosfwd>
 #include <memory>
@@ -10,6 +10,7 @@
 #include "platform/audio_backend.h"
 #include "platform/clock.h"
 #include "platform/display_root.h"
+#include "platform/http.h"
 #include "platform/random.h"
 
 namespace halvo {
@@ -24,10 +25,13 @@ public:
     Clock clock;
     Random random;
     std::unique_ptr<AudioBackend> audio;
+    // HTTP for the stage server; offline unless the backend brings a network.
+    std::unique_ptr<HttpClient> http;
     std::string dataDir;  // where the local stores live
     std::ostream* debug;  // the debug console
 
-    // One frame: timers come due, clips advance, then the frame tick is dispatched.
+    // One frame: the replies that came are handed over, timers come due, clips advance, then
+    // the frame tick is dispatched.
     void runFrame();
 
     // Keeps an object alive until the event being dispatched has finished: a handler may drop

@@ -23,6 +23,8 @@ extern const char* const CATALOGUETEXT;
 inline constexpr const char* STAGESTORE = "vostrelHalvosEditorStage";
 inline constexpr const char* SETTINGSSTORE = "vostrelHalvos";
 inline constexpr const char* USERSTAGESTORE = "vosTrelHalvoUserStageEditor2";
+// The stages this user published: id -> {token, name, date}.
+inline constexpr const char* PUBLISHEDSTORE = "halvoPublished";
 
 // A damaged or hostile text can make no more entries than this; the rest is not read.
 constexpr std::size_t MAXCATALOGUERECORDS = 100'000;

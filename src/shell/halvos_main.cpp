@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "shell/catalogue.h"
 #include "shell/fallback_stage.h"
+#include "shell/publish_panel.h"
 #include "editor/editor_mode.h"
 #include "shell/stage_select.h"
 #include "sim/key_script.h"
@@ -57,6 +58,8 @@ HalvosMain::HalvosMain(Platform& p) : platform(p) {
 }
 
 HalvosMain::~HalvosMain() {
+    // Replies that come after this find nobody to hand them to.
+    *alive_ = false;
     editor_.reset();
     if (engine_) engine_->destroy();
 }
@@ -83,6 +86,7 @@ void HalvosMain::init() {
     stageStore = LocalStore::open(platform.dataDir, STAGESTORE, platform.debug, !savesData);
     settingsStore = LocalStore::open(platform.dataDir, SETTINGSSTORE, platform.debug, !savesData);
     userStageStore = LocalStore::open(platform.dataDir, USERSTAGESTORE, platform.debug, !savesData);
+    publishedStore = LocalStore::open(platform.dataDir, PUBLISHEDSTORE, platform.debug, !savesData);
     stages = loadCatalogue(*stageStore, CATALOGUETEXT);
     repairUserStages(*userStageStore);
     deactivateConnection_ = platform.root.deactivated.connect([this] { appDeactivated(); });
@@ -239,6 +243,7 @@ void HalvosMain::buildEngine(const StageDescription& stage, bool editorMode, con
             };
             host.rebuild = [this](const std::string& k, const std::string& text) { rebuildEditor(k, text, editorLook()); };
             host.testPlay = [this](const std::string& k, const std::string& text) { testPlay(k, text); };
+            host.publish = [this](const std::string& k) { askToPublish(k); };
             if (!history_ || history_->key != key) {
                 history_ = std::make_unique<EditHistory>();
                 history_->key = key;
@@ -259,6 +264,7 @@ void HalvosMain::buildEngine(const StageDescription& stage, bool editorMode, con
 }
 
 void HalvosMain::destroyEngine() {
+    if (publishPanel) removeChild(publishPanel.get());
     if (!engine_) return;
     endConnection_.disconnect();
     if (editor_) {

@@ -11,6 +11,7 @@
 #include "platform/app_options.h"
 #include "platform/clip.h"
 #include "platform/geometry.h"
+#include "platform/http.h"
 #include "platform/signal.h"
 
 namespace halvo {
@@ -22,6 +23,7 @@ struct EditHistory;
 class HalvosEngine;
 class LocalStore;
 class Platform;
+class PublishPanel;
 class StageSelect;
 struct StageDescription;
 
@@ -74,6 +76,32 @@ public:
     // Every filled slot of the stage store in the catalogue form, also said on the console.
     std::string exportAllStages();
 
+    // The published stages (shell/published_stages.cpp).
+    // The stages this user published, from "halvoPublished": id -> {token, name, date}.
+    std::unique_ptr<LocalStore> publishedStore;
+    // Sends the stage request for `id`; its reply starts the stage under "published_" + id.
+    void loadPublishedStage(const std::string& id);
+    // A stage reply: backslashes dropped, kept in publishedXML, built and run. An empty reply
+    // or one that does not build leaves the list shown, saying so.
+    void loadedPublished(const std::string& reply);
+    // Publishes a stage text with the keys that win it; `done` gets the new id, or the one
+    // sentence why not. The token that takes it down is kept in the published store.
+    using PublishDone = std::function<void(const std::string& id, const std::string& refusal)>;
+    void publishStage(const std::string& name, const std::string& user, const std::string& xml,
+                      const std::string& inputs, int64_t seed, PublishDone done);
+    // Takes down a stage this user published; `done` gets whether it went, or why not.
+    void takeDownPublished(const std::string& id, std::function<void(bool removed, const std::string& why)> done);
+    // Whether the published store holds the token of `id`.
+    bool ownsPublished(const std::string& id) const;
+    // The editor's Publish: the stage of `key` as saved, with the keys of its last won test.
+    // Empty when it can be sent; else the sentence saying what is missing.
+    std::string publishableProof(const std::string& key, std::string& xml, std::string& inputs, int64_t& seed) const;
+    // The editor's Publish button: the panel that asks for the names and sends the stage.
+    void askToPublish(const std::string& key);
+    std::unique_ptr<PublishPanel> publishPanel;
+    // Wraps a reply's handler so that it does nothing once the shell is gone.
+    HttpClient::Done whileAlive(HttpClient::Done handler) const;
+
 private:
     void selectScreen(bool menuMusic);
     std::unique_ptr<HalvosEngine> engine_;
@@ -97,6 +125,7 @@ private:
     struct TestPlay;
     std::unique_ptr<TestPlay> test_;
     Connection activateConnection_, deactivateConnection_, endConnection_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The root visual object: fits the 1024 x 912 canvas into the window and holds the shell.

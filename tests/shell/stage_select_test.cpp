@@ -329,14 +329,19 @@ TEST_F(SelectScreen, TheEditorPanelClosesOnAnyPressAndTheRobotKeepsItsLastFacing
     EXPECT_TRUE(facedLeft && facedRight);
 }
 
-TEST_F(SelectScreen, ThePublishedStagesPanelOpensEmptyAndItsBackButtonClosesIt) {
+TEST_F(SelectScreen, ThePublishedStagesPanelAsksForTheListingAndItsBackButtonClosesIt) {
     UserStagesScreen& panel = *select->userStagesScreen;
     EXPECT_EQ(panel.main, main);
     press(*select->stagesBtn);
     EXPECT_TRUE(panel.visible);
     EXPECT_TRUE(topmost(panel));
     EXPECT_FALSE(buttonsShown());
-    EXPECT_EQ(panel.children().size(), 1u) << "nothing but the back button";
+    EXPECT_TRUE(panel.loading());
+    // Offline here: the listing fails, and the panel says so rather than look empty.
+    p.runFrame();
+    EXPECT_FALSE(panel.loading());
+    EXPECT_TRUE(panel.listItems.empty());
+    EXPECT_EQ(panel.saying(), "no answer from the stage server");
     press(*panel.btnBack);
     EXPECT_FALSE(panel.visible);
     EXPECT_TRUE(buttonsShown());

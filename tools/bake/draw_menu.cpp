@@ -201,6 +201,12 @@ void slots(cairo_t* cr, const SpriteDef&) {
     }
 }
 
+// A row of a list on a panel: a pale rounded strip a shade off the panel's paper.
+void listRow(cairo_t* cr, const SpriteDef&) {
+    roundRect(cr, 2, 2, 556, 36, 12);
+    fillOutline(cr, linear(0, 2, 0, 38, {{0, hex(0xFFFFFF)}, {1, hex(0xE6ECF5)}}), hex(0x2B3048, 0.35), 1.5);
+}
+
 void upgrade(cairo_t* cr, const SpriteDef&) {
     for (double y : {4.0, 12.0}) {
         cairo_move_to(cr, 6, y + 9);
@@ -262,6 +268,7 @@ void menuPainters(PainterTable& t) {
     t["icon_pencil"] = pencil;
     t["icon_globe"] = globe;
     t["icon_slots"] = slots;
+    t["list_row"] = listRow;
     t["icon_upgrade"] = upgrade;
     t["icon_check"] = check;
     t["icon_cross"] = cross;

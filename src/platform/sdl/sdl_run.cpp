@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/sdl/curl_http.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_browser.h"
@@ -38,6 +39,7 @@ int runOpen(const AppOptions& options, const std::string& dataDir, SdlGame& game
     uint64_t seed = options.seed ? *options.seed : options.frames ? 1 : SDL_GetPerformanceCounter();
     Platform platform(std::move(backend), seed);
     platform.dataDir = dataDir;
+    platform.http = std::make_unique<CurlHttp>();
 
     std::string error;
     WindowSize size = windowSize(options);
