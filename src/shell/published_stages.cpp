@@ -124,18 +124,23 @@ void HalvosMain::takeDownPublished(const std::string& id, std::function<void(boo
 std::string HalvosMain::publishableProof(const std::string& key, std::string& xml, std::string& inputs,
                                          int64_t& seed) const {
     auto n = spellsInteger(key) ? leadingInteger(key) : std::nullopt;
-    if (!n || !stageStore || !userStageStore) return "only a numbered stage of the editor can be published";
-    xml = slots::text(slots::field(stageStore->data, "stages"), *n);
-    const nlohmann::json& stages = userStageStore->data.contains("stages") ? userStageStore->data["stages"] : nlohmann::json();
-    auto record = stages.is_object() ? stages.find(slots::key(*n)) : stages.end();
-    if (xml.empty()) return "save the stage first";
-    if (!stages.is_object() || record == stages.end() || !record->is_object() || !record->contains("proof")) {
+    if (!n || !userStageStore) return "only a numbered stage of the editor can be published";
+    const nlohmann::json& data = userStageStore->data;
+    const nlohmann::json* record = nullptr;
+    if (data.contains("stages") && data["stages"].is_object()) {
+        auto it = data["stages"].find(slots::key(*n));
+        if (it != data["stages"].end() && it->is_object()) record = &*it;
+    }
+    if (!record || !record->contains("proof") || !(*record)["proof"].is_object()) {
         return "win a test play of the stage first: its keys go with it";
     }
     const nlohmann::json& proof = (*record)["proof"];
-    if (!proof.is_object() || !proof["xml"].is_string() || !proof["inputs"].is_string() || proof["xml"] != xml) {
+    if (!proof["xml"].is_string() || !proof["inputs"].is_string()) return "win a test play of the stage first: its keys go with it";
+    // What was won must be what the editor saved last: an edit after the test needs a new one.
+    if (record->contains("xml") && (*record)["xml"].is_string() && (*record)["xml"] != proof["xml"]) {
         return "the stage changed since its won test: test it again";
     }
+    xml = proof["xml"].get<std::string>();
     inputs = proof["inputs"].get<std::string>();
     seed = proof.contains("seed") && proof["seed"].is_number_integer() ? proof["seed"].get<int64_t>() : 1;
     return "";

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -163,7 +164,20 @@ TEST_P(ServerProcessTest, AKillDuringPublishesLosesNoAcknowledgedStage) {
 
 TEST_P(ServerProcessTest, SigtermFinishesAndExitsZeroAndSeedsFillAnEmptyDatabase) {
     ASSERT_FALSE(where.empty());
-    std::string seeds = std::string(HALVO_SOURCE_DIR) + "/data/published";
+    // Three seed stages: the built-in first stage under three names, and one that fails its
+    // check (a solution that does not win), which is left out.
+    TempDir seedDir;
+    std::string seeds = seedDir.path();
+    PublishForm stage = winningForm("", "");
+    auto write = [&](const std::string& name, const std::string& meta, const std::string& inputs) {
+        std::ofstream(seeds + "/" + name + ".xml") << stage.xml;
+        std::ofstream(seeds + "/" + name + ".inputs") << inputs;
+        std::ofstream(seeds + "/" + name + ".meta") << meta << "\n";
+    };
+    write("a-first", "First|Ada|1", stage.inputs);
+    write("b-second", "Second|Bo|1", stage.inputs);
+    write("c-third", "Third|Cy|1", stage.inputs);
+    write("d-lost", "Lost|Di|1", "10 -");
     std::string firstListing;
     {
         ServerProcess server(where, seeds);
@@ -172,7 +186,9 @@ TEST_P(ServerProcessTest, SigtermFinishesAndExitsZeroAndSeedsFillAnEmptyDatabase
         auto list = client.Get(StageServer::LISTPATH);
         ASSERT_TRUE(list);
         firstListing = list->body;
-        EXPECT_EQ(std::count(firstListing.begin(), firstListing.end(), '|'), 5) << "six seed stages: " << firstListing;
+        EXPECT_EQ(std::count(firstListing.begin(), firstListing.end(), '|'), 2) << "three seed stages: " << firstListing;
+        EXPECT_NE(firstListing.find(",First,Ada|"), std::string::npos) << "in their names' order: " << firstListing;
+        EXPECT_EQ(firstListing.find("Lost"), std::string::npos);
         // A publish whose check takes a while (a long play that never wins) is in flight when
         // SIGTERM comes: it is answered before the server exits.
         std::thread publisher([&] {
