@@ -337,9 +337,13 @@ void EditorMode::frame() {
                 }
                 changed = true;
             }
-            b->scaleX = std::min(b->scaleX, MAXBLOCKCELLS);
-            b->scaleY = std::min(b->scaleY, MAXBLOCKCELLS);
-            if (changed) engine.solidsChanged();
+            // A drag makes a block at most this big; a bigger block the stage came with keeps
+            // its size (clamping it here cut every large block of a stage opened in the editor).
+            if (changed) {
+                b->scaleX = std::min(b->scaleX, MAXBLOCKCELLS);
+                b->scaleY = std::min(b->scaleY, MAXBLOCKCELLS);
+                engine.solidsChanged();
+            }
             for (Clip* c : {h.move.get(), h.scale.get()}) {
                 if (c) c->scaleX = 2 / b->scaleX, c->scaleY = 2 / b->scaleY;
             }

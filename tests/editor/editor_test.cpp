@@ -124,6 +124,18 @@ TEST_F(Editor, OpeningAStageShowsTheEditorAndSavesTheStageAtTheReleaseOfItsBox) 
     EXPECT_NE(editor().handleOf(*e.gate, "modMove"), nullptr);
 }
 
+// A drag makes a block at most eight cells, but a bigger block the stage came with keeps its
+// size however long the editor runs and however often it saves.
+TEST_F(Editor, BlocksBiggerThanADragMakesKeepTheirSize) {
+    const std::string opened = text();
+    ASSERT_NE(opened.find("sy=\"13\""), std::string::npos) << "stage 1 has blocks 13 cells high";
+    frames(10);
+    // The save every release makes.
+    editor().editorExport();
+    EXPECT_EQ(text(), opened);
+    EXPECT_EQ(slot(1), opened);
+}
+
 TEST_F(Editor, APressOnTheBackgroundPlacesThePaletteTypeOnTheCellUnderThePointer) {
     HalvosEngine& e = engine();
     std::size_t blocks = e.blocks.size();
