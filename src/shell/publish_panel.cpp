@@ -7,9 +7,9 @@ namespace halvo {
 namespace {
 
 // In the panel's units, from the form's top-left corner; the panel is centred on its origin.
-constexpr Point FORMAT{-250, -95};
-constexpr double WIDTH = 500, WORDS = 130, FIELDX = 140, ROW = 40, HEIGHT = 32;
-constexpr double TITLEY = -128, TITLESIZE = 20;
+constexpr Point FORMAT{-250, -78};
+constexpr double FORMWIDTH = 500, WORDS = 130, FIELDX = 140, ROW = 40, ITEMHEIGHT = 32;
+constexpr double TITLEY = -104, TITLESIZE = 20;
 
 }  // namespace
 
@@ -24,19 +24,19 @@ PublishPanel::PublishPanel() : Clip(AssetLibrary::timeline("PublishScreen")) {
     addChild(&title);
 
     form.x = FORMAT.x, form.y = FORMAT.y;
-    form.add(FormItem::words("about", {0, 0, WIDTH, HEIGHT},
+    form.add(FormItem::words("about", {0, 0, FORMWIDTH, ITEMHEIGHT},
                              "The stage as saved goes with the keys of its last won test.", true));
-    form.add(FormItem::words("nameWords", {0, ROW, WORDS, HEIGHT}, "stage name"));
-    form.add(FormItem::line("stageName", {FIELDX, ROW, WIDTH - FIELDX, HEIGHT}, stageName));
-    form.add(FormItem::words("authorWords", {0, 2 * ROW, WORDS, HEIGHT}, "your name"));
-    form.add(FormItem::line("author", {FIELDX, 2 * ROW, WIDTH - FIELDX, HEIGHT}, author));
-    form.add(FormItem::button("btnSend", {FIELDX, 3 * ROW + 6, 170, HEIGHT}, "publish", [this] {
+    form.add(FormItem::words("nameWords", {0, ROW, WORDS, ITEMHEIGHT}, "stage name"));
+    form.add(FormItem::line("stageName", {FIELDX, ROW, FORMWIDTH - FIELDX, ITEMHEIGHT}, stageName));
+    form.add(FormItem::words("authorWords", {0, 2 * ROW, WORDS, ITEMHEIGHT}, "your name"));
+    form.add(FormItem::line("author", {FIELDX, 2 * ROW, FORMWIDTH - FIELDX, ITEMHEIGHT}, author));
+    form.add(FormItem::button("btnSend", {FIELDX, 3 * ROW + 6, 170, ITEMHEIGHT}, "publish", [this] {
         if (onPublish && !sending) onPublish();
     }));
-    form.add(FormItem::button("btnClose", {WIDTH - 170, 3 * ROW + 6, 170, HEIGHT}, "close", [this] {
+    form.add(FormItem::button("btnClose", {FORMWIDTH - 170, 3 * ROW + 6, 170, ITEMHEIGHT}, "close", [this] {
         if (onClose) onClose();
     }));
-    form.add(FormItem::liveWords("answer", {0, 4 * ROW + 16, WIDTH, HEIGHT}, [this] {
+    form.add(FormItem::liveWords("answer", {0, 4 * ROW + 16, FORMWIDTH, ITEMHEIGHT}, [this] {
         return sending ? std::string("sending...") : said;
     }));
     addChild(&form);
