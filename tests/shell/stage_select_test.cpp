@@ -20,6 +20,7 @@
 #include "shell/halvos_main.h"
 #include "shell/slot_panel.h"
 #include "shell/slot_tools.h"
+#include "shell/user_stages_screen.h"
 #include "sim/engine.h"
 
 namespace halvo {
@@ -505,6 +506,52 @@ TEST_F(SelectScreen, TheSlotsButtonOpensThePanelOfTheSlotTools) {
     press(*panel.btnBack);
     EXPECT_FALSE(panel.visible);
     EXPECT_TRUE(buttonsShown());
+}
+
+}  // namespace
+}  // namespace halvo
+
+namespace halvo {
+namespace {
+
+// A long listing scrolls in the panel with the wheel and a drag, and only the rows in sight
+// are made as nodes.
+TEST_F(SelectScreen, TheListingScrollsAndMakesOnlyTheRowsInSight) {
+    press(*select->stagesBtn);
+    UserStagesScreen& list = *select->userStagesScreen;
+    std::string reply;
+    for (int i = 0; i < 500; ++i) reply += (i ? "|" : "") + ("s" + std::to_string(i)) + ",Stage " + std::to_string(i) + ",A";
+    list.loadedStages(reply);
+    ASSERT_EQ(list.listItems.size(), 500u);
+    EXPECT_EQ(list.listItems[499].y, 20 + 45 * 499);
+    std::size_t made = list.shownRows().size();
+    EXPECT_LT(made, 20u);
+    auto firstShown = [&] {
+        const StageListItem* top = nullptr;
+        for (auto& r : list.shownRows()) {
+            if (r->visible && (!top || r->y < top->y)) top = r.get();
+        }
+        return top ? top->id : std::string();
+    };
+    EXPECT_EQ(firstShown(), "s0");
+
+    // The wheel away from the user shows the rows further down.
+    p.root.pointer.turnWheel(-4);
+    EXPECT_GT(list.scroll(), 0);
+    EXPECT_NE(firstShown(), "s0");
+    // A drag upwards, begun between the rows, scrolls on; the nodes are the same few.
+    double before = list.scroll();
+    Point at = list.localToGlobal({0, UserStagesScreen::VIEWTOP + 200});
+    p.root.dispatchPointerDown(at.x + 295, at.y);
+    p.root.dispatchPointerMove(at.x + 295, at.y - 180);
+    p.root.dispatchPointerUp(at.x + 295, at.y - 180);
+    EXPECT_NEAR(list.scroll(), before + 180, 1);
+    list.scrollTo(1e9);
+    EXPECT_EQ(list.scroll(), 20 + 45 * 499 + 45 - UserStagesScreen::VIEWHEIGHT) << "held at the last row";
+    EXPECT_LE(list.shownRows().size(), made + 2) << "a spare row above, once scrolled";
+    bool lastShown = false;
+    for (auto& r : list.shownRows()) lastShown = lastShown || (r->visible && r->id == "s499");
+    EXPECT_TRUE(lastShown);
 }
 
 }  // namespace
