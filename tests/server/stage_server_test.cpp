@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/seed_dir.h"
 #include "server/stage_db.h"
 #include "server/server_test_support.h"
 
@@ -265,6 +266,24 @@ TEST_P(StageServerTest, ARestartKeepsEverything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StageServerTest, ::testing::ValuesIn(storesToTest()), storeName);
+
+}  // namespace
+}  // namespace halvo::server
+
+namespace halvo::server {
+namespace {
+
+// The stages a new server starts with each pass the checks every publish must pass.
+TEST(SeedStages, EveryShippedSeedStageIsWonAndPublished) {
+    TempDir dir;
+    std::string error;
+    auto db = StageDb::open(dir.path() + "/stages.sqlite", error);
+    ASSERT_NE(db, nullptr) << error;
+    std::ostringstream log;
+    EXPECT_EQ(publishSeeds(*db, std::string(HALVO_SOURCE_DIR) + "/data/published", log), 6) << log.str();
+    EXPECT_EQ(log.str(), "");
+    EXPECT_EQ(db->list(0, 10).size(), 6u);
+}
 
 }  // namespace
 }  // namespace halvo::server
