@@ -23,6 +23,11 @@
 
 using namespace halvo;
 
+namespace halvo {
+// `halvo-sim published` (published.cpp): the stage server's stages through the shell's requests.
+int publishedCommand(const std::vector<std::string>& args);
+}  // namespace halvo
+
 namespace {
 
 int usage() {
@@ -31,7 +36,9 @@ int usage() {
                  "       time STAGE --inputs FILE [--frames N] | sounds DIR |\n"
                  "       edit STAGE --script FILE [--key N] [--data-dir DIR] [--seed S] |\n"
                  "       verify | catalogue | store NAME [--data-dir DIR] |\n"
-                 "       slots OP [ARG ...] [--data-dir DIR]\n"
+                 "       slots OP [ARG ...] [--data-dir DIR] |\n"
+                 "       published list | get ID | publish FILE.xml FILE.inputs --name N --user U [--seed S] |\n"
+                 "                 remove ID TOKEN [--server URL]\n"
                  "  STAGE is a file path, or - for standard input; run also takes a built-in\n"
                  "  stage's number\n"
                  "  edit opens STAGE (a file or a built-in stage's number) in the editor and plays the\n"
@@ -106,6 +113,7 @@ int main(int argc, char** argv) {
     if (cmd == "verify") return verifyCommand(args);
     if (cmd == "store") return storeCommand(args);
     if (cmd == "slots") return slotsCommand(args);
+    if (cmd == "published") return publishedCommand(args);
     if (cmd == "catalogue") {
         if (args.size() != 1) return usage();
         std::cout << CATALOGUETEXT << std::flush;

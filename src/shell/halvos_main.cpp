@@ -196,6 +196,13 @@ void HalvosMain::testPlay(const std::string& key, const std::string& text) {
     addChild(tp.banner.get());
 }
 
+void HalvosMain::dropTestPlay() {
+    if (!test_) return;
+    removeChild(test_->banner.get());
+    removeChild(test_->bar.get());
+    test_.reset();
+}
+
 void HalvosMain::editorSave(const std::string& key, const std::string& text) {
     auto n = spellsInteger(key) ? leadingInteger(key) : std::nullopt;
     // Only numbered stages have slots; a stage played from elsewhere is not saved.

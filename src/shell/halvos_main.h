@@ -124,6 +124,9 @@ private:
     void testPlay(const std::string& key, const std::string& text);
     struct TestPlay;
     std::unique_ptr<TestPlay> test_;
+    // Ends a test play without its outcome: a published stage that comes in its middle
+    // replaces it, and its end is not the test's.
+    void dropTestPlay();
     Connection activateConnection_, deactivateConnection_, endConnection_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

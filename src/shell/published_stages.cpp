@@ -69,6 +69,7 @@ void HalvosMain::loadedPublished(const std::string& reply) {
         stageSelect->userStagesScreen->say(UNREADABLE);
         return;
     }
+    dropTestPlay();
     buildEngine(stage, false, publishedStageID);
 }
 

@@ -139,7 +139,7 @@ void UserStagesScreen::getStages() {
     loadingLine_.visible = true;
     uint64_t asked = ++listingAsked_;
     main->platform.http->get(httpAddress(main->stageServer, "halvo/php/getpublishedstages.php"),
-                             [this, asked](const HttpReply& reply) {
+                             main->whileAlive([this, asked](const HttpReply& reply) {
                                  if (asked != listingAsked_) return;
                                  loading_ = false;
                                  loadingLine_.visible = false;
@@ -150,7 +150,7 @@ void UserStagesScreen::getStages() {
                                      return;
                                  }
                                  loadedStages(reply.body);
-                             });
+                             }));
 }
 
 void UserStagesScreen::clearList() {
@@ -163,6 +163,8 @@ void UserStagesScreen::clearList() {
 void UserStagesScreen::loadedStages(std::string_view reply) {
     clearList();
     say("");
+    // Grown once: a long listing is laid out within one frame.
+    listItems.reserve(static_cast<std::size_t>(std::count(reply.begin(), reply.end(), '|')) + 1);
     std::size_t piece = 0, at = 0;
     while (at <= reply.size()) {
         std::size_t bar = reply.find('|', at);

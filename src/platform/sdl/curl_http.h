@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/http.h"
 
@@ -25,7 +26,7 @@ public:
     void get(const std::string& url, Done done) override;
     void post(const std::string& url, const HttpFields& fields, Done done) override;
     void poll() override;
-    std::size_t pending() const override { return transfers_.size(); }
+    std::size_t pending() const override { return transfers_.size() + refused_.size(); }
 
 private:
     struct Transfer {
