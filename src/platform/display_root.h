@@ -29,6 +29,9 @@ public:
     // fingers to them). Shared, so that a press one of them began the other can end.
     std::optional<int64_t> pointerFinger;
     int touchPointers = 0;
+    // Whether touch is in use: a finger has touched the screen in this run, or the device is
+    // a phone. The on-screen buttons of play show only then; a desktop's keys need none.
+    bool touchInUse = false;
 
     // Dispatches a key press to every listener until one stops it.
     void dispatchKeyDown(KeyEvent& e) {

@@ -58,6 +58,8 @@ void PlayerControl::init(const std::string& stageKey) {
         for (Node* c : children()) c->y -= TOUCHSHIFT;
     }
 
+    showButtons(stageRef.touchInUse);
+
     tips = {tipPickup.get(), tipLeft.get(), tipRight.get(), tipJumpLeft.get(), tipJumpRight.get()};
     for (Clip* t : tips) {
         t->mouseEnabled = t->mouseChildren = false;
@@ -97,7 +99,18 @@ Point PlayerControl::toCanvas(const TouchEvent& t) const {
     return {(t.x - ox) / (sx != 0 ? sx : 1), (t.y - oy) / (sy != 0 ? sy : 1)};
 }
 
+void PlayerControl::showButtons(bool shown) {
+    for (Clip* b : {btn_moveLeft.get(), btn_moveRight.get(), btn_jumpLeft.get(), btn_jumpRight.get(), btn_carry.get()}) {
+        b->visible = shown;
+    }
+}
+
 void PlayerControl::touchBegin(const TouchEvent& t) {
+    // The first finger of the run brings the buttons up, and they stay for the run.
+    if (!stageRef.touchInUse || !btn_carry->visible) {
+        stageRef.touchInUse = true;
+        showButtons(true);
+    }
     auto touch = std::make_unique<TrackedTouch>();
     Point p = toCanvas(t);
     touch->x = p.x;

@@ -32,6 +32,8 @@ public:
     HalvosEngine& engine;
 
     std::unique_ptr<Clip> btn_moveLeft, btn_moveRight, btn_jumpLeft, btn_jumpRight, btn_carry;
+    // Shows or hides the five buttons: they show only while touch is in use.
+    void showButtons(bool shown);
     std::unique_ptr<Clip> tipLeft, tipRight, tipJumpLeft, tipJumpRight, tipPickup;
 
     std::vector<int> keysDown;  // by key code for the play keys; 1 while held

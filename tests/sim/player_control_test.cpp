@@ -44,6 +44,32 @@ TEST_F(Controls, ButtonsMoveUpIntoViewOutsideTheDesktopWindowSize) {
     EXPECT_EQ(control().tipLeft->y, tipY - PlayerControl::TOUCHSHIFT);
 }
 
+// At a keyboard the buttons would only cover the stage: they show once a finger has touched
+// the screen, at once and for the rest of the run, and from the start where touch is known.
+TEST_F(Controls, TheTouchButtonsShowOnlyOnceTouchIsInUse) {
+    start(1366, 768);
+    auto shown = [&] {
+        const PlayerControl& c = control();
+        int n = 0;
+        for (const Clip* b : {c.btn_moveLeft.get(), c.btn_moveRight.get(), c.btn_jumpLeft.get(),
+                              c.btn_jumpRight.get(), c.btn_carry.get()}) {
+            n += b->visible ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(shown(), 0);
+    touch(1, 100, 800);
+    EXPECT_EQ(shown(), 5);
+    EXPECT_TRUE(p.root.touchInUse);
+    lift(1);
+    wrapper->main->destroyEngine();
+    p.releaseDeferred();
+    wrapper->main->runStage("3", false);
+    EXPECT_EQ(shown(), 5) << "the next stage keeps them";
+    // The hints are the stage's, whatever the buttons do.
+    EXPECT_TRUE(control().tipLeft->visible);
+}
+
 TEST_F(Controls, AFingerSlidingFromLeftToRightPassesThroughStanding) {
     start(800, 480);
     const Clip& left = *control().btn_moveLeft;

@@ -72,6 +72,7 @@ bool InputDispatcher::dispatch(const SDL_Event& e, SDL_Renderer* renderer) {
             TouchEvent t{static_cast<int64_t>(e.tfinger.fingerId), double(e.tfinger.x) * w,
                          double(e.tfinger.y) * h};
             if (e.type == SDL_FINGERDOWN) {
+                platform_.root.touchInUse = true;
                 platform_.root.touchBegin.emit(t);
             } else if (e.type == SDL_FINGERMOTION) {
                 platform_.root.touchMove.emit(t);

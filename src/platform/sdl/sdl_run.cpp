@@ -40,6 +40,10 @@ int runOpen(const AppOptions& options, const std::string& dataDir, SdlGame& game
     Platform platform(std::move(backend), seed);
     platform.dataDir = dataDir;
     platform.http = std::make_unique<CurlHttp>();
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+    // A phone is all touch: its buttons show from the start.
+    platform.root.touchInUse = true;
+#endif
 
     std::string error;
     WindowSize size = windowSize(options);
