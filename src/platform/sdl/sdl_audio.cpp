@@ -1,8 +1,14 @@
 #include "platform/sdl/sdl_audio.h"
 
+#ifdef __unix__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <iostream>
 
 #include "assets/sound_synth.h"
@@ -72,10 +78,28 @@ SdlAudio::MadeSound SdlAudio::make(const std::string& id, int frequency, Uint16 
     return sound;
 }
 
+bool withoutStderr(const std::function<bool()>& start) {
+#ifdef __unix__
+    std::fflush(stderr);
+    int saved = dup(STDERR_FILENO), nowhere = ::open("/dev/null", O_WRONLY);
+    if (saved >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+    bool ok = start();
+    std::fflush(stderr);
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    if (nowhere >= 0) close(nowhere);
+    return ok;
+#else
+    return start();
+#endif
+}
+
 std::unique_ptr<SdlAudio> SdlAudio::open() {
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) return nullptr;
-    if (Mix_OpenAudio(FREQUENCY, AUDIO_S16SYS, 2, CHUNKSIZE) != 0) {
-        std::cerr << "halvo: no sound: " << Mix_GetError() << '\n';
+    if (!withoutStderr([] { return Mix_OpenAudio(FREQUENCY, AUDIO_S16SYS, 2, CHUNKSIZE) == 0; })) {
+        std::cerr << "halvo: no sound device, so the game plays silently (" << Mix_GetError() << ")\n";
         return nullptr;
     }
     Uint32 type = SDL_RegisterEvents(1);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -17,6 +18,10 @@
 #include "platform/playback_table.h"
 
 namespace halvo {
+
+// Runs `start` with standard error sent nowhere: the sound libraries under SDL report a missing
+// sound device in many lines of their own, where one line of ours says it all.
+bool withoutStderr(const std::function<bool()>& start);
 
 // Plays nothing and loads nothing, so every request is answered and none is heard.
 class SilentAudio : public AudioBackend {

@@ -17,6 +17,7 @@ namespace halvo {
 
 namespace {
 
+
 // The initial window size: as asked, or the canvas size as far as the screen has room.
 WindowSize windowSize(const AppOptions& options) {
     if (options.windowWidth) return {*options.windowWidth, *options.windowHeight};
@@ -81,8 +82,8 @@ int runWithSdl(const AppOptions& options, const std::string& dataDir, SdlGame& g
         return 1;
     }
     // The game plays silently where there is no sound.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::cerr << "halvo: no sound: " << SDL_GetError() << '\n';
+    if (!withoutStderr([] { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; })) {
+        std::cerr << "halvo: no sound device, so the game plays silently (" << SDL_GetError() << ")\n";
     }
     IMG_Init(IMG_INIT_PNG);
     int exitCode = runOpen(options, dataDir, game, timeStartupFrom);
