@@ -86,20 +86,23 @@ uint64_t drawHash(const Node& node, const DrawState& s) {
     return f.h;
 }
 
-uint64_t drawFingerprint(const Node& root) {
+namespace {
+// The fingerprint of what the tree draws, and whether a form is among it.
+uint64_t fingerprintOf(const Node& root, bool* showsForm) {
     Fingerprint f;
-    walkDrawTree(root, [&](const Node& node, const DrawState& s) { f.add(drawHash(node, s)); });
-    return f.h;
-}
-
-bool RedrawGate::due(const Node& root) {
-    Fingerprint f;
-    bool showsForm = false;
     walkDrawTree(root, [&](const Node& node, const DrawState& s) {
         f.add(drawHash(node, s));
-        showsForm = showsForm || dynamic_cast<const Form*>(&node);
+        if (showsForm && !*showsForm) *showsForm = dynamic_cast<const Form*>(&node) != nullptr;
     });
-    uint64_t now = f.h;
+    return f.h;
+}
+}  // namespace
+
+uint64_t drawFingerprint(const Node& root) { return fingerprintOf(root, nullptr); }
+
+bool RedrawGate::due(const Node& root) {
+    bool showsForm = false;
+    uint64_t now = fingerprintOf(root, &showsForm);
     // A form's fields change on their own (the caret blinks, the pointer's hover lights a
     // button), out of the tree's sight: while one shows, every frame is drawn.
     if (!forced_ && !showsForm && drawn_ == now) return false;

@@ -106,11 +106,7 @@ UserStagesScreen::~UserStagesScreen() = default;
 void UserStagesScreen::listenToPointer() {
     if (!main || !connections_.empty()) return;
     PointerInput& pointer = main->platform.root.pointer;
-    connections_.push_back(pointer.onPress(dragArea_, [this](PointerEvent& e) {
-        dragging_ = true;
-        dragFromY_ = e.global.y;
-        dragFromScroll_ = scroll_;
-    }));
+    connections_.push_back(pointer.onPress(dragArea_, [this](PointerEvent& e) { startDrag(e); }));
     connections_.push_back(pointer.moved.connect([this](PointerEvent& e) {
         if (!dragging_ || !visible) return;
         // Window pixels to the panel's units.
@@ -128,6 +124,12 @@ void UserStagesScreen::listenToPointer() {
         ++loadingTicks_;
         loadingLine_.text = "loading published stages" + std::string(static_cast<std::size_t>(loadingTicks_ / 8 % 4), '.');
     }));
+}
+
+void UserStagesScreen::startDrag(const PointerEvent& e) {
+    dragging_ = true;
+    dragFromY_ = e.global.y;
+    dragFromScroll_ = scroll_;
 }
 
 void UserStagesScreen::getStages() {
@@ -214,11 +216,7 @@ void UserStagesScreen::layOut() {
             rowConnections_.push_back(pointer.onClick(*r.btnPlay, [this, &r](PointerEvent&) { stageSelected(r); }));
             rowConnections_.push_back(pointer.onClick(*r.btnTakeDown, [this, &r](PointerEvent&) { takeDown(r); }));
             // A drag may begin on a row as well as between them.
-            rowConnections_.push_back(pointer.onPress(r, [this](PointerEvent& e) {
-                dragging_ = true;
-                dragFromY_ = e.global.y;
-                dragFromScroll_ = scroll_;
-            }));
+            rowConnections_.push_back(pointer.onPress(r, [this](PointerEvent& e) { startDrag(e); }));
         }
         list_.addChild(row.get());
         shown_.push_back(std::move(row));

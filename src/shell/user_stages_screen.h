@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/clip.h"
+#include "platform/pointer.h"
 #include "platform/signal.h"
 
 namespace halvo {
@@ -79,6 +80,8 @@ private:
     void layOut();
     void takeDown(StageListItem& row);
     void listenToPointer();
+    // A press on a row or between them: the rows follow the pointer until it is released.
+    void startDrag(const PointerEvent& e);
     Node list_;     // the scrolling layer the rows sit in; its y follows the scroll
     Node view_;     // clips the list to the panel's inside
     Label title_;
