@@ -5,9 +5,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/stage_db.h"
@@ -48,6 +50,25 @@ public:
     void resetAll() {
         for (auto& kv : statements_) sqlite3_reset(kv.second);
     }
+
+    // Like exec, for the steps that take the file's lock while other connections open it too:
+    // changing the journal to WAL, and the schema's transaction at start. SQLite can answer
+    // those with "database is locked" without ever calling the busy handler (another
+    // connection is just then switching the file to WAL or recovering it), so they are tried
+    // again for up to as long as the busy timeout would have waited.
+    void execWaiting(const char* sql) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(BUSYMS);
+        for (;;) {
+            int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) return;
+            if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) throw DbError(sqlite3_errmsg(db_));
+            if (std::chrono::steady_clock::now() >= until) throw DbError(sqlite3_errmsg(db_));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    // How long a connection waits for another's lock before it fails.
+    static constexpr int BUSYMS = 5000;
 
     void exec(const char* sql) {
         char* message = nullptr;
@@ -101,7 +122,7 @@ public:
     void start() {
         Lease c(*this);
         // A second server starting on the same file waits here rather than failing.
-        c->exec("BEGIN IMMEDIATE");
+        c->execWaiting("BEGIN IMMEDIATE");
         try {
             c->exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
             int version = readVersion(*c);
@@ -233,8 +254,8 @@ private:
         auto c = std::make_unique<Connection>(db);
         if (rc != SQLITE_OK) throw DbError(std::string("cannot open ") + path_ + ": " + sqlite3_errstr(rc));
         // Writers queue for the file's lock rather than failing at once.
-        sqlite3_busy_timeout(db, 5000);
-        c->exec("PRAGMA journal_mode = WAL");
+        sqlite3_busy_timeout(db, Connection::BUSYMS);
+        c->execWaiting("PRAGMA journal_mode = WAL");
         // Every acknowledged publish is on the disk, power cut included.
         c->exec("PRAGMA synchronous = FULL");
         c->exec("PRAGMA foreign_keys = ON");
