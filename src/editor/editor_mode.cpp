@@ -43,6 +43,9 @@ EditorWindow::EditorWindow() : Clip(AssetLibrary::timeline("EditorWindow")) {
     btnRedo = part("btnRedo");
     // The selector marks a choice; presses go to the item under it.
     if (selector) selector->mouseEnabled = false;
+    for (const auto& p : parts) {
+        if (p->name.starts_with("add") || p->name.starts_with("btn")) p->buttonMode = true;
+    }
     struct Caption {
         Clip* button;
         const char* text;

@@ -42,7 +42,7 @@ public:
     }
     // The pointer's notices, in window pixels; presses and clicks go to what lies under it.
     void dispatchPointerDown(double x, double y) { pointer.press(*this, {x, y}); }
-    void dispatchPointerMove(double x, double y) { pointer.move({x, y}); }
+    void dispatchPointerMove(double x, double y) { pointer.move(*this, {x, y}); }
     void dispatchPointerUp(double x, double y) { pointer.release(*this, {x, y}); }
     void dispatchResize(int w, int h) {
         windowWidth = w, windowHeight = h;

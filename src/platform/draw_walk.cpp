@@ -6,17 +6,29 @@
 #include <string_view>
 
 #include "platform/clip.h"
+#include "platform/display_root.h"
 #include "platform/form.h"
 
 namespace halvo {
 
 namespace {
 
-void walk(const Node& node, const DrawState& parent,
+// The buttons the pointer lights: the one it is over shows brighter, the one held down
+// darker.
+struct Lit {
+    const Node* hovered = nullptr;
+    const Node* held = nullptr;
+};
+constexpr ColorTransform HOVERED{1, 1, 1, 1, 28, 28, 34, 0};
+constexpr ColorTransform HELD{0.8, 0.8, 0.84, 1, 0, 0, 0, 0};
+
+void walk(const Node& node, const DrawState& parent, const Lit& lit,
           const std::function<void(const Node&, const DrawState&)>& visit) {
     if (!node.visible) return;
     DrawState s{parent.transform * node.localTransform(), parent.alpha * node.alpha,
                 composeColor(parent.color, node.color), parent.clipped, parent.clip};
+    if (&node == lit.held) s.color = composeColor(s.color, HELD);
+    else if (&node == lit.hovered) s.color = composeColor(s.color, HOVERED);
     if (!(s.alpha > 0)) return;
     if (!node.clip.empty()) {
         Rect own = s.transform.applyBounds(node.clip);
@@ -25,7 +37,7 @@ void walk(const Node& node, const DrawState& parent,
         if (s.clip.empty()) return;  // nothing of it can show
     }
     visit(node, s);
-    for (const Node* c : node.children()) walk(*c, s, visit);
+    for (const Node* c : node.children()) walk(*c, s, lit, visit);
 }
 
 uint32_t channel(double v) {
@@ -113,7 +125,9 @@ bool RedrawGate::due(const Node& root) {
 
 void walkDrawTree(const Node& root,
                   const std::function<void(const Node&, const DrawState&)>& visit) {
-    walk(root, DrawState{}, visit);
+    Lit lit;
+    if (auto* r = dynamic_cast<const DisplayRoot*>(&root)) lit = {r->pointer.hovered, r->pointer.held};
+    walk(root, DrawState{}, lit, visit);
 }
 
 ColorTransform composeColor(const ColorTransform& p, const ColorTransform& c) {

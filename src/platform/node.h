@@ -39,6 +39,9 @@ public:
     Rect clip;
     // Whether this node, and its children, take pointer presses.
     bool mouseEnabled = true, mouseChildren = true;
+    // A button: lit while the pointer is over it and darkened while it is held down on it,
+    // so a player sees what a click would press.
+    bool buttonMode = false;
     std::string name;
     // Answers the frame scripts of the clips in this subtree (see ClipHost); none here means
     // the nearest ancestor's.

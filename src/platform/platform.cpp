@@ -16,6 +16,8 @@ void Platform::runFrame() {
     root.advanceTree();
     root.frameTick.emit();
     releaseDeferred();
+    // What lies under a pointer that stands still changes too: a panel opens, a button hides.
+    root.pointer.light(root);
 }
 
 void Platform::log(const std::string& line) const {

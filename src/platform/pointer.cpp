@@ -38,6 +38,14 @@ Node* hitIn(Node& node, const Affine& toGlobal, Point global) {
     return node.mouseEnabled && artAt(node, toGlobal, global) ? &node : nullptr;
 }
 
+// The button a hit belongs to: the hit node or its nearest ancestor in button mode.
+const Node* buttonOf(const Node* hit) {
+    for (const Node* n = hit; n; n = n->parent()) {
+        if (n->buttonMode) return n;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Node* hitTest(Node& root, Point global) { return hitIn(root, root.localTransform(), global); }
@@ -75,12 +83,21 @@ void PointerInput::press(Node& root, Point at) {
     down = true;
     PointerEvent e{at, hitTest(root, at)};
     pressTarget_ = e.target;
+    pressButton_ = buttonOf(e.target);
+    light(root);
     bubble(Kind::press, e);
     pressed.emit(e);
 }
 
-void PointerInput::move(Point at) {
+void PointerInput::light(Node& root) {
+    const Node* under = buttonOf(hitTest(root, position));
+    held = down && under == pressButton_ ? under : nullptr;
+    hovered = !down && hovers ? under : nullptr;
+}
+
+void PointerInput::move(Node& root, Point at) {
     position = at;
+    light(root);
     PointerEvent e{at};
     moved.emit(e);
 }
@@ -91,6 +108,8 @@ void PointerInput::release(Node& root, Point at) {
     PointerEvent e{at, hitTest(root, at)};
     const Node* pressedOn = pressTarget_;
     pressTarget_ = nullptr;
+    pressButton_ = nullptr;
+    light(root);
     released.emit(e);
     if (e.target && e.target == pressedOn) {
         PointerEvent click{at, e.target};

@@ -50,9 +50,19 @@ public:
     bool down = false;
     Point positionIn(const Node& node) const { return node.globalToLocal(position); }
 
+    // The button (a `buttonMode` node) the pointer is over, and the one it holds down, for the
+    // drawing to light. Only compared, never followed: either may have left the tree.
+    const Node* hovered = nullptr;
+    const Node* held = nullptr;
+    // Whether a pointer that is up lights what it is over: not after a finger, whose last
+    // place is where it left the glass.
+    bool hovers = true;
+    // Finds them again for the tree as it is now (each frame, and at each notice).
+    void light(Node& root);
+
     // The backend's notices, in window pixels; `root` is the tree they are tested against.
     void press(Node& root, Point at);
-    void move(Point at);
+    void move(Node& root, Point at);
     void release(Node& root, Point at);
     void turnWheel(double delta) { wheel.emit(delta); }
 
@@ -71,6 +81,8 @@ private:
     // What the last press landed on, for telling a click from a press that slid off. Only
     // compared, never followed: it may have left the tree since.
     const Node* pressTarget_ = nullptr;
+    // The button the last press began on: it shows held only while the pointer stays on it.
+    const Node* pressButton_ = nullptr;
 };
 
 }  // namespace halvo

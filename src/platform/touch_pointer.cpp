@@ -53,7 +53,7 @@ void TouchPointer::touchBegin(const TouchEvent& t) {
 void TouchPointer::touchMove(const TouchEvent& t) {
     if (Finger* f = find(t.id)) f->at = {t.x, t.y};
     if (root_.pointerFinger == t.id) {
-        root_.pointer.move({t.x, t.y});
+        root_.pointer.move(root_, {t.x, t.y});
         return;
     }
     if (fingers_.size() < 2 || !find(t.id)) return;

@@ -39,6 +39,7 @@ SlotPanel::SlotPanel(SlotTools& tools) : Clip(AssetLibrary::timeline("SlotsScree
     btnBack = std::make_unique<Clip>(AssetLibrary::timeline("btn_back"));
     btnBack->x = BACKAT.x, btnBack->y = BACKAT.y;
     btnBack->mouseChildren = false;
+    btnBack->buttonMode = true;
     addChild(btnBack.get());
 
     form.x = FORMAT.x, form.y = FORMAT.y;

@@ -73,6 +73,7 @@ std::unique_ptr<Clip> button(Node& parent, std::string_view className, Point at)
     b->x = at.x, b->y = at.y;
     // A press anywhere on the button is the button's, not its art's parts.
     b->mouseChildren = false;
+    b->buttonMode = true;
     parent.addChild(b.get());
     return b;
 }
@@ -97,10 +98,12 @@ StageSelectBox::StageSelectBox(int64_t number, std::string_view className)
     addChild(&stageNum);
     gotoAndStop(1);
     mouseChildren = false;
+    buttonMode = true;
 }
 
 CheckBox::CheckBox() : Clip(AssetLibrary::timeline("CheckBox")) {
     mouseChildren = false;
+    buttonMode = true;
     setSelected(false);
 }
 
@@ -129,6 +132,7 @@ ResetScreen::ResetScreen() : Clip(AssetLibrary::timeline("ResetScreen")) {
     resetBtn = placedClip(*this, "ResetScreen", "resetBtn");
     cancelBtn = placedClip(*this, "ResetScreen", "cancelBtn");
     resetBtn->mouseChildren = cancelBtn->mouseChildren = false;
+    resetBtn->buttonMode = cancelBtn->buttonMode = true;
 }
 
 EditorScreen::EditorScreen() : Clip(AssetLibrary::timeline("EditorScreen")) {
@@ -165,6 +169,7 @@ StageSelect::StageSelect(Platform& p) : platform(p) {
             placeAuthored(*this, *upgradeLayer, "StageSelect", n);
             btnUpgrade = placedClip(*upgradeLayer, "upgradeLayer", "btnUpgrade");
             btnUpgrade->mouseChildren = false;
+            btnUpgrade->buttonMode = true;
         } else if (n == "check_editor") {
             check_editor = std::make_unique<CheckBox>();
             placeAuthored(*this, *check_editor, "StageSelect", n);

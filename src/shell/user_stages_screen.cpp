@@ -32,6 +32,7 @@ std::unique_ptr<Clip> button(Node& parent, const char* className, double x) {
     b->name = className;
     b->x = x;
     b->mouseChildren = false;
+    b->buttonMode = true;
     parent.addChild(b.get());
     return b;
 }
@@ -79,6 +80,7 @@ StageListItem::StageListItem() : Clip(AssetLibrary::timeline("StageListItem")) {
 UserStagesScreen::UserStagesScreen() : Clip(AssetLibrary::timeline("UserStagesScreen")) {
     btnBack = placedClip(*this, "UserStagesScreen", "btnBack");
     btnBack->mouseChildren = false;
+    btnBack->buttonMode = true;
 
     view_.clip = {-VIEWWIDTH / 2, VIEWTOP, VIEWWIDTH, VIEWHEIGHT};
     addChild(&view_);

@@ -9,6 +9,7 @@
 
 #include "platform/clip.h"
 #include "platform/display_root.h"
+#include "platform/draw_walk.h"
 
 namespace halvo {
 namespace {
@@ -143,6 +144,50 @@ TEST(PointerInput, TheWheelPassesEachTurnOnAsItCame) {
     // Turning the wheel neither presses nor moves the pointer.
     EXPECT_FALSE(root.pointer.down);
     EXPECT_EQ(root.pointer.position, (Point{}));
+}
+
+
+// A button lights under the pointer and darkens while held; the drawing shows both, and a
+// press that slides off lets go of the look.
+TEST(PointerInput, AButtonIsLitWhereThePointerIsAndDarkWhileHeldOnIt) {
+    Scene s;
+    s.group.buttonMode = true;  // `high` is its art
+    PointerInput& p = s.root.pointer;
+    auto colourOf = [&](const Node& n) {
+        ColorTransform seen;
+        walkDrawTree(s.root, [&](const Node& node, const DrawState& d) {
+            if (&node == &n) seen = d.color;
+        });
+        return seen;
+    };
+    s.root.dispatchPointerMove(140, 140);
+    EXPECT_EQ(p.hovered, &s.group);
+    EXPECT_GT(colourOf(s.high).redOffset, 0) << "the button's art is lit";
+    EXPECT_TRUE(colourOf(s.low).isIdentity());
+    s.root.dispatchPointerMove(25, 25);
+    EXPECT_EQ(p.hovered, nullptr) << "low is no button";
+
+    s.root.dispatchPointerMove(140, 140);
+    s.root.dispatchPointerDown(140, 140);
+    EXPECT_EQ(p.held, &s.group);
+    EXPECT_EQ(p.hovered, nullptr);
+    EXPECT_LT(colourOf(s.high).redMultiplier, 1) << "held looks pressed";
+    s.root.dispatchPointerMove(25, 25);
+    EXPECT_EQ(p.held, nullptr) << "slid off: a release here would not click it";
+    s.root.dispatchPointerMove(140, 140);
+    EXPECT_EQ(p.held, &s.group) << "back on it before the release";
+    s.root.dispatchPointerUp(140, 140);
+    EXPECT_EQ(p.held, nullptr);
+    EXPECT_EQ(p.hovered, &s.group);
+
+    // The tree changes under a pointer that stands still.
+    s.group.visible = false;
+    p.light(s.root);
+    EXPECT_EQ(p.hovered, nullptr);
+    s.group.visible = true;
+    p.hovers = false;  // the last notice was a finger's
+    p.light(s.root);
+    EXPECT_EQ(p.hovered, nullptr);
 }
 
 }  // namespace

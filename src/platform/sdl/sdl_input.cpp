@@ -71,6 +71,8 @@ bool InputDispatcher::dispatch(const SDL_Event& e, SDL_Renderer* renderer) {
             SDL_GetRendererOutputSize(renderer, &w, &h);
             TouchEvent t{static_cast<int64_t>(e.tfinger.fingerId), double(e.tfinger.x) * w,
                          double(e.tfinger.y) * h};
+            // A finger lights no button it has left.
+            platform_.root.pointer.hovers = false;
             if (e.type == SDL_FINGERDOWN) {
                 platform_.root.touchInUse = true;
                 platform_.root.touchBegin.emit(t);
@@ -97,6 +99,7 @@ bool InputDispatcher::dispatch(const SDL_Event& e, SDL_Renderer* renderer) {
         }
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            platform_.root.pointer.hovers = true;
             Point p = mousePixels(renderer, e.motion.x, e.motion.y);
             platform_.root.dispatchPointerMove(p.x, p.y);
             break;
