@@ -61,6 +61,11 @@ void menuLooks(LookTable& t) {
         add(out, "check_box");
         if (f == 2) add(out, "icon_check", 0, 0, 0.72, 0.72);
     });
+    t.add("FocusRing", [](int, Parts& out) { add(out, "sel_box_focus"); });
+    t.add("PauseScreen", [](int, Parts& out) { panel(out, 460, 250, "icon_pause"); });
+    t.add("btnResume", [](int, Parts& out) { pillButton(out, "icon_play"); });
+    t.add("btnRestartStage", [](int, Parts& out) { pillButton(out, "icon_reset"); });
+    t.add("btnLeaveStage", [](int, Parts& out) { pillButton(out, "icon_back"); });
     t.add("ResetScreen", [](int, Parts& out) { panel(out, 520, 300, "icon_reset"); });
     t.add("EditorScreen", [](int, Parts& out) { panel(out, 520, 300, "icon_pencil"); });
     t.add("UserStagesScreen", [](int, Parts& out) { panel(out, 640, 540, "icon_globe"); });

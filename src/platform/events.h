@@ -8,7 +8,10 @@ namespace halvo {
 // The key codes the rules use; the backend maps its own keys to these.
 namespace keycode {
 constexpr int BACKSPACE = 8;
+constexpr int ENTER = 13;
 constexpr int CONTROL = 17;
+constexpr int ESCAPE = 27;
+constexpr int SPACE = 32;
 constexpr int LEFT = 37;
 constexpr int UP = 38;
 constexpr int RIGHT = 39;

@@ -106,6 +106,7 @@ std::string HalvosMain::exportAllStages() {
 
 void HalvosMain::stageSelected(int64_t stage, bool editorMode) {
     stageSelect->visible = false;
+    stageSelect->showAllCleared(false);
     // Opened in the editor, a stage goes on from what was saved of it: building it from the
     // catalogue would have the first save overwrite the user's work.
     runStage(std::to_string(stage), editorMode, editorMode);
@@ -322,6 +323,9 @@ void HalvosMain::stageEnd(bool won, const std::string& key) {
         return;
     }
     selectScreen(true);
+    // The stage just left keeps the focus, so Enter tries it again at once.
+    stageSelect->focusBox(*n);
+    if (won) stageSelect->showAllCleared(true);
 }
 
 void HalvosMain::appDeactivated() {

@@ -1,5 +1,7 @@
 #include "shell/stage_select.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -42,6 +44,11 @@ constexpr uint32_t KEYSCOLOUR = 0x1F3A66C0;
 // captions' ink, which is darker than the keys line's.
 constexpr char NOTSAVEDLINE[] = "Another copy of the game has this data open: progress made here will not be saved";
 constexpr double NOTSAVEDY = 228;
+
+// Said after the last stage is won, between the title and the buttons.
+constexpr char ALLCLEAREDLINE[] = "All twenty stages cleared. Well done!";
+constexpr double ALLCLEAREDSIZE = 20;
+constexpr double ALLCLEAREDY = -150;
 
 // The editor check box's caption: left of it the box, in the screen's dark blue ink.
 constexpr char EDITORCAPTION[] = "open in the editor";
@@ -240,6 +247,28 @@ void StageSelect::init() {
         boxes.push_back(std::move(box));
     }
 
+    // Above the boxes, under the pointer's presses.
+    focusRing = std::make_unique<Clip>(AssetLibrary::timeline("FocusRing"));
+    focusRing->mouseEnabled = false;
+    focusRing->visible = false;
+    stagesLayer->addChild(focusRing.get());
+    // The pointer over an open box gives it the focus, so keys and pointer never disagree.
+    connections_.push_back(platform.root.pointer.moved.connect([this](PointerEvent&) {
+        auto* b = dynamic_cast<const StageSelectBox*>(platform.root.pointer.hovered);
+        if (b && b != creditsBtn.get() && b->alpha == 1) focusBox(b->num);
+    }));
+
+    allClearedLine = std::make_unique<Label>();
+    allClearedLine->text = ALLCLEAREDLINE;
+    allClearedLine->size = ALLCLEAREDSIZE;
+    allClearedLine->bold = true;
+    allClearedLine->centred = true;
+    allClearedLine->rgba = TITLECOLOUR;
+    allClearedLine->y = ALLCLEAREDY;
+    allClearedLine->mouseEnabled = false;
+    allClearedLine->visible = false;
+    addChild(allClearedLine.get());
+
     keys.clear();
     connections_.push_back(platform.root.keyDown.connect([this](KeyEvent& e) { keyed(e); }));
     connections_.push_back(platform.root.keyUp.connect([this](KeyEvent& e) { keyedUp(e); }));
@@ -296,6 +325,7 @@ void StageSelect::init() {
     onPress(*soundBtn, [this] { soundPressed(); });
 
     onPress(*btnUpgrade, [this] { upgradePressed(); });
+    setStoreUrl(STOREURL);
     connections_.push_back(platform.root.pointer.onClick(
         *check_editor, [this](PointerEvent&) { check_editor->setSelected(!check_editor->selected); }));
 
@@ -363,7 +393,35 @@ void StageSelect::openStages(int64_t n) {
         box->gotoAndStop(k < p ? "unlocked" : k == p ? "current" : "locked");
     }
     if (p > double(CREDITSAFTER)) creditsBtn->visible = true;
+    // The next stage to play has the focus, unless an open box has it already.
+    if (focus == 0 || boxes[std::size_t(focus - 1)]->alpha < 1) focusBox(int64_t(std::min(p, double(BOXCOUNT))));
 }
+
+void StageSelect::focusBox(int64_t n) {
+    focus = n >= 1 && n <= BOXCOUNT ? n : 0;
+    if (!focusRing) return;
+    focusRing->visible = focus > 0 && stagesLayer->visible;
+    if (focus == 0) return;
+    const StageSelectBox& b = *boxes[std::size_t(focus - 1)];
+    focusRing->x = b.x, focusRing->y = b.y;
+}
+
+void StageSelect::moveFocus(int step) {
+    auto open = [this](int64_t n) { return n >= 1 && n <= BOXCOUNT && boxes[std::size_t(n - 1)]->alpha == 1; };
+    if (focus == 0) {
+        focusBox(int64_t(std::min(progress(), double(BOXCOUNT))));
+        return;
+    }
+    int64_t to = focus + step;
+    if (std::abs(step) == BOXCOLUMNS && to >= 1 && to <= BOXCOUNT) {
+        // A row down onto locked boxes lands on the last open one of that row.
+        int64_t rowStart = (to - 1) / BOXCOLUMNS * BOXCOLUMNS + 1;
+        while (to >= rowStart && !open(to)) --to;
+    }
+    if (open(to)) focusBox(to);
+}
+
+void StageSelect::showAllCleared(bool on) { allClearedLine->visible = on; }
 
 void StageSelect::stageSelected(const StageSelectBox& box) {
     // Control held opens a locked box too, so any stage can be tried out (and a solution
@@ -380,6 +438,19 @@ void StageSelect::keyed(KeyEvent& e) {
     if (!visible) return;
     keys[e.keyCode] = true;
     if (e.keyCode == keycode::SLASH && slotTools) slotTools->exportSlots();
+    // The boxes take the arrows and Enter only while no panel lies over them.
+    if (!stagesLayer->visible) return;
+    switch (e.keyCode) {
+        case keycode::LEFT: moveFocus(-1); break;
+        case keycode::RIGHT: moveFocus(1); break;
+        case keycode::UP: moveFocus(-BOXCOLUMNS); break;
+        case keycode::DOWN: moveFocus(BOXCOLUMNS); break;
+        case keycode::ENTER:
+        case keycode::SPACE:
+            if (focus > 0) stageSelected(*boxes[std::size_t(focus - 1)]);
+            break;
+        default: break;
+    }
 }
 
 void StageSelect::keyedUp(KeyEvent& e) { keys[e.keyCode] = false; }
@@ -483,14 +554,22 @@ void StageSelect::setBtnVis(bool v) {
     for (Node* n : buttons) {
         if (n) n->visible = v;
     }
+    upgradeLayer->visible = v && !storeUrl.empty();
+    if (focusRing) focusRing->visible = v && focus > 0;
 }
 
 void StageSelect::upgradePressed() {
+    if (storeUrl.empty()) return;
     if (main && main->browser) {
-        main->browser->openUrl(STOREURL);
+        main->browser->openUrl(storeUrl);
     } else {
-        platform.log(std::string("no browser to open ") + STOREURL);
+        platform.log("no browser to open " + storeUrl);
     }
+}
+
+void StageSelect::setStoreUrl(std::string url) {
+    storeUrl = std::move(url);
+    upgradeLayer->visible = !storeUrl.empty() && stagesLayer->visible;
 }
 
 }  // namespace halvo

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -82,7 +83,8 @@ public:
     static constexpr double LOCKEDALPHA = 0.5;
     // Progress past which the credits button shows.
     static constexpr int64_t CREDITSAFTER = 60;
-    // The store page that the upgrade button opens, a setting of the build.
+    // The store page that the upgrade button opens, a setting of the build; empty (the
+    // default) when the game has none, and then the button does not show.
     static const char* const STOREURL;
 
     // Builds the objects the layout places; init builds the rest.
@@ -123,6 +125,18 @@ public:
     std::unique_ptr<EditorScreen> editorScreen;
     std::unique_ptr<UserStagesScreen> userStagesScreen;
 
+    // The box that Enter (or Space) starts, drawn with a ring: the arrow keys move it over the
+    // unlocked boxes and the pointer's hover moves it too. 0 when no box has it.
+    int64_t focus = 0;
+    std::unique_ptr<Clip> focusRing;
+    // Gives box n (1 to 20) the focus, locked or not; any other number takes it away.
+    void focusBox(int64_t n);
+    // The arrows: one box sideways, one row up or down, over unlocked boxes only.
+    void moveFocus(int step);
+    // Said on the screen after the last stage is won, until the next stage starts.
+    std::unique_ptr<Label> allClearedLine;
+    void showAllCleared(bool on);
+
     // Builds the screen once it is attached: it listens to the display root's keys.
     void init();
     // Records that stage n + 1 is unlocked and shows which boxes are.
@@ -141,6 +155,9 @@ public:
     // Shows or hides every button at once, so that no second panel opens over a first.
     void setBtnVis(bool v);
     void upgradePressed();
+    // The store page the upgrade button opens; the button shows only when there is one.
+    std::string storeUrl;
+    void setStoreUrl(std::string url);
 
 private:
     void keyed(KeyEvent& e);

@@ -105,8 +105,10 @@ struct SelectScreen : ::testing::Test {
     // The buttons that open panels or stages, all hidden while a panel is open.
     bool buttonsShown() {
         bool all = select->stagesLayer->visible, any = all;
-        for (const Node* n : {static_cast<const Node*>(select->upgradeLayer.get()),
-                              static_cast<const Node*>(select->editorBtn.get()),
+        // The upgrade button is there only when the game has a store page.
+        if (!select->storeUrl.empty()) all = all && select->upgradeLayer->visible, any = any || select->upgradeLayer->visible;
+        else EXPECT_FALSE(select->upgradeLayer->visible);
+        for (const Node* n : {static_cast<const Node*>(select->editorBtn.get()),
                               static_cast<const Node*>(select->stagesBtn.get()),
                               static_cast<const Node*>(select->musicBtn.get()),
                               static_cast<const Node*>(select->soundBtn.get())}) {
@@ -348,11 +350,28 @@ TEST_F(SelectScreen, ThePublishedStagesPanelAsksForTheListingAndItsBackButtonClo
     EXPECT_TRUE(buttonsShown());
 }
 
-TEST_F(SelectScreen, TheUpgradeButtonOpensTheStorePage) {
+// The upgrade button shows only in a game built with a store page; none is by default.
+TEST_F(SelectScreen, TheUpgradeButtonShowsOnlyWithAStorePageAndOpensIt) {
+    EXPECT_EQ(select->storeUrl, HALVO_STORE_URL);
+    EXPECT_EQ(select->upgradeLayer->visible, std::string(HALVO_STORE_URL) != "");
+
+    select->setStoreUrl("");
+    EXPECT_FALSE(select->upgradeLayer->visible);
+    press(*select->resetBtn);  // a panel opens and closes: the button stays away
+    press(*select->resetScreen->cancelBtn);
+    EXPECT_FALSE(select->upgradeLayer->visible);
+    select->upgradePressed();
+    EXPECT_TRUE(browser.opened.empty());
+
+    select->setStoreUrl("https://store.test/halvo");
+    EXPECT_TRUE(select->upgradeLayer->visible);
     audio().log.clear();
     press(*select->btnUpgrade);
-    EXPECT_EQ(browser.opened, std::vector<std::string>{HALVO_STORE_URL});
+    EXPECT_EQ(browser.opened, std::vector<std::string>{"https://store.test/halvo"});
     EXPECT_TRUE(clicks().empty());
+    press(*select->resetBtn);
+    EXPECT_FALSE(select->upgradeLayer->visible) << "hidden with the other buttons under a panel";
+    press(*select->resetScreen->cancelBtn);
     EXPECT_TRUE(buttonsShown());
 }
 
@@ -392,6 +411,87 @@ TEST_F(SelectScreen, ControlHeldOnTheScreenOpensALockedBox) {
     p.root.dispatchKeyUp(control);
     press(box(20));
     EXPECT_EQ(main->engine, nullptr);
+}
+
+// After a loss or a give-up the stage's box has the focus, and Enter starts it again; the
+// arrows move the focus over the open boxes, and the pointer's hover moves it too.
+TEST_F(SelectScreen, TheStageLeftKeepsTheFocusAndEnterStartsIt) {
+    auto key = [&](int code) {
+        KeyEvent down{code}, up{code};
+        p.root.dispatchKeyDown(down);
+        p.root.dispatchKeyUp(up);
+        p.releaseDeferred();
+    };
+    select->openStages(12);  // 1 to 13 open
+    run();
+    EXPECT_EQ(select->focus, 13) << "the next stage to play has it at first";
+    EXPECT_TRUE(select->focusRing->visible);
+
+    main->runStage(7, false);
+    KeyEvent giveUp{keycode::BACKSPACE};
+    p.root.dispatchKeyDown(giveUp);
+    p.releaseDeferred();
+    ASSERT_EQ(main->engine, nullptr);
+    EXPECT_EQ(select->focus, 7);
+    EXPECT_EQ((Point{select->focusRing->x, select->focusRing->y}), (Point{box(7).x, box(7).y}));
+    key(keycode::ENTER);
+    ASSERT_NE(main->engine, nullptr);
+    EXPECT_EQ(main->engine->stageNum, "7");
+    main->stageEnd(false, "7");  // a loss
+    p.releaseDeferred();
+    EXPECT_EQ(select->focus, 7);
+
+    struct Move {
+        int code;
+        int64_t to;
+    } moves[] = {
+        {keycode::RIGHT, 8}, {keycode::DOWN, 13},  // 18 is locked: the row's last open box
+        {keycode::RIGHT, 13},                      // 14 is locked
+        {keycode::UP, 3},    {keycode::LEFT, 2},  {keycode::LEFT, 1}, {keycode::LEFT, 1}, {keycode::UP, 1},
+    };
+    for (const Move& m : moves) {
+        key(m.code);
+        EXPECT_EQ(select->focus, m.to) << m.code;
+    }
+    EXPECT_EQ(main->engine, nullptr) << "arrows on the screen start nothing";
+
+    // Hover moves it to an open box, never to a locked one.
+    auto hover = [&](const Node& n) {
+        Point at = n.localToGlobal({0, 0});
+        p.root.dispatchPointerMove(at.x, at.y);
+    };
+    hover(box(11));
+    EXPECT_EQ(select->focus, 11);
+    hover(box(16));
+    EXPECT_EQ(select->focus, 11);
+
+    // Under a panel, the keys are not the boxes'.
+    press(*select->resetBtn);
+    EXPECT_FALSE(select->focusRing->visible);
+    key(keycode::ENTER);
+    EXPECT_EQ(main->engine, nullptr);
+    press(*select->resetScreen->cancelBtn);
+    EXPECT_TRUE(select->focusRing->visible);
+
+    // With the editor box ticked, Space opens the focused stage in the editor.
+    press(*select->check_editor);
+    key(keycode::SPACE);
+    ASSERT_NE(main->engine, nullptr);
+    EXPECT_EQ(main->engine->stageNum, "11");
+    EXPECT_TRUE(main->engine->editor);
+}
+
+// Winning the last stage brings the screen back saying so, until a stage starts again.
+TEST_F(SelectScreen, WinningTheLastStageIsSaidOnTheScreen) {
+    EXPECT_FALSE(select->allClearedLine->visible);
+    main->runStage(20, false);
+    main->stageEnd(true, "20");
+    p.releaseDeferred();
+    EXPECT_TRUE(select->visible);
+    EXPECT_TRUE(select->allClearedLine->visible);
+    EXPECT_EQ(select->focus, 20);
+    press(box(1));
+    EXPECT_FALSE(select->allClearedLine->visible);
 }
 
 TEST_F(SelectScreen, ASecondCopyOnTheSameDataReadsItButSavesNothing) {

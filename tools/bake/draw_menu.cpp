@@ -240,6 +240,27 @@ void cross(cairo_t* cr, const SpriteDef&) {
     }
 }
 
+// The keyboard's focus on a stage box: a white ring with a dark rim, clear on sky and on the
+// gold ring of the next stage alike.
+void focusRing(cairo_t* cr, const SpriteDef&) {
+    roundRect(cr, 4, 4, 72, 66, 15);
+    set(cr, hex(0x1E3D6B, 0.55));
+    cairo_set_line_width(cr, 6);
+    cairo_stroke(cr);
+    roundRect(cr, 4, 4, 72, 66, 15);
+    set(cr, hex(0xFFFFFF));
+    cairo_set_line_width(cr, 3.2);
+    cairo_stroke(cr);
+}
+
+// Two upright bars: the pause panel's mark.
+void pause(cairo_t* cr, const SpriteDef&) {
+    roundRect(cr, 7, 5, 6, 20, 2);
+    roundRect(cr, 17, 5, 6, 20, 2);
+    set(cr, GLYPH);
+    cairo_fill(cr);
+}
+
 void back(cairo_t* cr, const SpriteDef&) {
     cairo_save(cr);
     cairo_translate(cr, 15, 15);
@@ -273,6 +294,8 @@ void menuPainters(PainterTable& t) {
     t["icon_check"] = check;
     t["icon_cross"] = cross;
     t["icon_back"] = back;
+    t["sel_box_focus"] = focusRing;
+    t["icon_pause"] = pause;
 }
 
 }  // namespace halvo::bake
