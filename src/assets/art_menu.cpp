@@ -62,8 +62,9 @@ void menuLooks(LookTable& t) {
         if (f == 2) add(out, "icon_check", 0, 0, 0.72, 0.72);
     });
     t.add("FocusRing", [](int, Parts& out) { add(out, "sel_box_focus"); });
+    t.add("StageCard", [](int, Parts& out) { ninePatch(out, -180, -52, 360, 104); });
     t.add("PauseScreen", [](int, Parts& out) { panel(out, 460, 250, "icon_pause"); });
-    t.add("btnResume", [](int, Parts& out) { pillButton(out, "icon_play"); });
+    t.add("btnResume", [](int, Parts& out) { pillButton(out, "icon_resume"); });
     t.add("btnRestartStage", [](int, Parts& out) { pillButton(out, "icon_reset"); });
     t.add("btnLeaveStage", [](int, Parts& out) { pillButton(out, "icon_back"); });
     t.add("ResetScreen", [](int, Parts& out) { panel(out, 520, 300, "icon_reset"); });

@@ -110,6 +110,7 @@ const std::vector<SpriteDef> SPRITES = {
     {"sel_box_glow", 72, 66, 36, 33},
     {"sel_box_focus", 80, 74, 40, 37},
     {"icon_pause", 30, 30, 15, 15},
+    {"icon_resume", 30, 30, 15, 15},
     {"icon_lock", 16, 18, 8, 9},
     {"round_button", 56, 56, 28, 28},
     {"pill_button", 124, 52, 62, 26},

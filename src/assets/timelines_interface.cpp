@@ -43,7 +43,7 @@ void interfaceAndEffects(const Add& add) {
     for (const char* name : {"ResetBtn", "CreditsBtn", "EditorBtn", "StagesButton", "btnUpgrade",
                              "ConfirmBtn", "CancelBtn", "btn_back", "ResetScreen", "EditorScreen",
                              "UserStagesScreen", "SlotsBtn", "SlotsScreen", "StageListItem", "btnPlayStage", "PublishScreen",
-                             "btnTakeDown", "BgBox", "Cover", "FocusRing", "PauseScreen", "btnResume",
+                             "btnTakeDown", "BgBox", "Cover", "FocusRing", "StageCard", "PauseScreen", "btnResume",
                              "btnRestartStage", "btnLeaveStage"})
         still(add(name));
 }

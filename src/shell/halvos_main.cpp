@@ -10,7 +10,9 @@
 #include "platform/platform.h"
 #include "shell/catalogue.h"
 #include "shell/fallback_stage.h"
+#include "shell/pause_screen.h"
 #include "shell/publish_panel.h"
+#include "shell/stage_cards.h"
 #include "editor/editor_mode.h"
 #include "shell/stage_select.h"
 #include "sim/key_script.h"
@@ -93,6 +95,18 @@ void HalvosMain::init() {
     activateConnection_ = platform.root.activated.connect([this] { appActivated(); });
     cover = std::make_unique<Clip>(AssetLibrary::timeline("Cover"));
     addChild(cover.get());
+    cards = std::make_unique<StageCards>();
+    pauseScreen = std::make_unique<PauseScreen>();
+    pauseScreen->x = 512, pauseScreen->y = 400;
+    pauseScreen->visible = false;
+    connections_.push_back(platform.root.pointer.onPress(*pauseScreen->btnResume, [this](PointerEvent&) { resumeStage(); }));
+    connections_.push_back(platform.root.pointer.onPress(*pauseScreen->btnRestartStage, [this](PointerEvent&) { restartStage(); }));
+    connections_.push_back(platform.root.pointer.onPress(*pauseScreen->btnLeaveStage, [this](PointerEvent&) { leaveStage(); }));
+    // Before any engine's: Escape is the shell's, the stage never sees it.
+    keyConnection_ = platform.root.keyDown.connect([this](KeyEvent& e) { keyed(e); });
+    tickConnection_ = platform.root.frameTick.connect([this] {
+        if (engine && cards->parent()) cards->follow(*engine);
+    });
     // Attached before its init, which listens to the display root's keys.
     addChild(stageSelect.get());
     stageSelect->init();
@@ -267,12 +281,25 @@ void HalvosMain::buildEngine(const StageDescription& stage, bool editorMode, con
     SoundControl::playMusic("game1");
     addChild(cover.get());
     cover->mouseEnabled = cover->mouseChildren = false;
+    // Play says which stage it is; the editor and a test play have their own words.
+    if (!editorMode && !test_) {
+        cards->start(stageTitle(key, key == publishedStageID ? publishedName_ : std::string()));
+        addChild(cards.get());
+    }
     engine->startEngine();
     stageSelect->visible = false;
 }
 
 void HalvosMain::destroyEngine() {
     if (publishPanel) removeChild(publishPanel.get());
+    if (cards) {
+        cards->clear();
+        removeChild(cards.get());
+    }
+    if (pauseScreen) {
+        pauseScreen->visible = false;
+        removeChild(pauseScreen.get());
+    }
     if (!engine_) return;
     endConnection_.disconnect();
     if (editor_) {
@@ -331,15 +358,86 @@ void HalvosMain::stageEnd(bool won, const std::string& key) {
 void HalvosMain::appDeactivated() {
     if (engine) engine->pause();
     SoundControl::stopMusic();
+    // The panel says why the stage stopped; one the player opened stays theirs.
+    if (engine && !editorMode && !pauseScreen->visible) {
+        pauseScreen->byPlayer = false;
+        showPause();
+    }
 }
 
 void HalvosMain::appActivated() {
+    // The player's own pause lasts until they go on.
+    if (engine && pauseScreen->visible && pauseScreen->byPlayer) return;
     if (engine) {
+        hidePause();
         engine->unpause();
         SoundControl::playMusic("game1", true);
     } else {
         SoundControl::playMusic("menu1", true);
     }
+}
+
+void HalvosMain::keyed(KeyEvent& e) {
+    if (e.keyCode != keycode::ESCAPE || !engine || editorMode) return;
+    e.stopImmediatePropagation();
+    if (pauseScreen->visible) {
+        resumeStage();
+    } else {
+        openPause(true);
+    }
+}
+
+void HalvosMain::openPause(bool byPlayer) {
+    // Only a stage in play pauses: the end wait after a win or a loss runs its course.
+    if (!engine || editorMode || engine->win || engine->dead || pauseScreen->visible) return;
+    engine->pause();
+    SoundControl::stopMusic();
+    pauseScreen->byPlayer = byPlayer;
+    showPause();
+}
+
+void HalvosMain::showPause() {
+    pauseScreen->visible = true;
+    addChild(pauseScreen.get());
+}
+
+void HalvosMain::hidePause() {
+    pauseScreen->visible = false;
+    removeChild(pauseScreen.get());
+}
+
+void HalvosMain::resumeStage() {
+    if (!engine || !pauseScreen->visible) return;
+    SoundControl::keyboard();
+    hidePause();
+    engine->unpause();
+    SoundControl::playMusic("game1", true);
+}
+
+void HalvosMain::restartStage() {
+    if (!engine) return;
+    SoundControl::keyboard();
+    std::string key = engine->stageNum;
+    hidePause();
+    if (test_) {
+        // A test play starts again as a test play of the same text, back to the same editor.
+        std::string text = test_->text;
+        EditorLook look = test_->look;
+        dropTestPlay();
+        testPlay(key, text);
+        if (test_) test_->look = look;
+    } else if (key == publishedStageID && !publishedXML.empty()) {
+        buildEngine(publishedXML, false, key);
+    } else {
+        runStage(key, false);
+    }
+}
+
+void HalvosMain::leaveStage() {
+    if (!engine) return;
+    SoundControl::keyboard();
+    hidePause();
+    engine->giveUp();
 }
 
 HalvoWrapper::HalvoWrapper(Platform& platform) {

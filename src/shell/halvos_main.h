@@ -7,9 +7,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/app_options.h"
 #include "platform/clip.h"
+#include "platform/events.h"
 #include "platform/geometry.h"
 #include "platform/http.h"
 #include "platform/signal.h"
@@ -22,8 +24,10 @@ class EditorMode;
 struct EditHistory;
 class HalvosEngine;
 class LocalStore;
+class PauseScreen;
 class Platform;
 class PublishPanel;
+class StageCards;
 class StageSelect;
 struct StageDescription;
 
@@ -73,6 +77,17 @@ public:
     virtual void stageEnd(bool won, const std::string& key);
     void appDeactivated();
     void appActivated();
+
+    // The pause panel over a running stage (not in the editor): Escape opens and closes it.
+    std::unique_ptr<PauseScreen> pauseScreen;
+    // `byPlayer` for Escape; else the window lost focus.
+    void openPause(bool byPlayer);
+    void resumeStage();
+    // The stage started again as it was started: a loss is not recorded.
+    void restartStage();
+    void leaveStage();
+    // The stage's name, then its cleared card.
+    std::unique_ptr<StageCards> cards;
     // Every filled slot of the stage store in the catalogue form, also said on the console.
     std::string exportAllStages();
 
@@ -127,7 +142,13 @@ private:
     // Ends a test play without its outcome: a published stage that comes in its middle
     // replaces it, and its end is not the test's.
     void dropTestPlay();
-    Connection activateConnection_, deactivateConnection_, endConnection_;
+    Connection activateConnection_, deactivateConnection_, endConnection_, keyConnection_, tickConnection_;
+    void keyed(KeyEvent& e);
+    void showPause();
+    void hidePause();
+    std::vector<Connection> connections_;
+    // The published stage's name, for its label, kept from the listing when it is fetched.
+    std::string publishedName_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -44,6 +44,10 @@ HttpClient::Done HalvosMain::whileAlive(HttpClient::Done handler) const {
 
 void HalvosMain::loadPublishedStage(const std::string& id) {
     publishedStageID = "published_" + id;
+    publishedName_.clear();
+    for (const auto& row : stageSelect->userStagesScreen->listItems) {
+        if (row.id == id) publishedName_ = row.name;
+    }
     platform.http->get(httpAddress(stageServer, STAGEPATH, {{"id", id}}), whileAlive([this, id](const HttpReply& r) {
         if (!r.ok()) {
             platform.log("published stage " + id + ": " + (r.error.empty() ? "status " + std::to_string(r.status) : r.error));

@@ -137,6 +137,9 @@ public:
     void pause();
     void unpause();
     void keyboarded(KeyEvent& e);
+    // The player gives the stage up (Back, Backspace, the pause panel's Leave): the outcome
+    // is a loss, reported at once.
+    void giveUp();
     void endTimerComplete();
 
     double frameChance() override;

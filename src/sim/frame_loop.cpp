@@ -80,6 +80,10 @@ void HalvosEngine::keyboarded(KeyEvent& e) {
     if (e.keyCode != keycode::BACK && e.keyCode != keycode::BACKSPACE) return;
     e.stopImmediatePropagation();
     e.preventDefault();
+    giveUp();
+}
+
+void HalvosEngine::giveUp() {
     // The shell destroys this engine inside the report; nothing of it is touched afterwards.
     ended.emit(false, stageNum);
 }

@@ -1,4 +1,6 @@
 #include "shell/halvos_main.h"
+#include "shell/pause_screen.h"
+#include "shell/stage_cards.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +193,158 @@ TEST_F(Shell, AStageTextThatDoesNotParseLeavesTheRunningStageAlone) {
     HalvosEngine* engine = main->engine;
     EXPECT_FALSE(main->buildEngine("<stage><oops></stage>", false, "published_3"));
     EXPECT_EQ(main->engine, engine);
+}
+
+// The pause panel: Escape opens it over the running stage, which stops with its music, and
+// its three buttons go on, start the stage again and leave it.
+struct Pause : Shell {
+    void key(int code) {
+        KeyEvent e{code};
+        p.root.dispatchKeyDown(e);
+        KeyEvent up{code};
+        p.root.dispatchKeyUp(up);
+        p.releaseDeferred();
+    }
+    void press(const Node& n) {
+        Point at = n.localToGlobal({0, 0});
+        p.root.dispatchPointerDown(at.x, at.y);
+        p.root.dispatchPointerUp(at.x, at.y);
+        p.releaseDeferred();
+    }
+    bool pauseShown() const {
+        return main->pauseScreen->visible && main->children().back() == main->pauseScreen.get();
+    }
+};
+
+TEST_F(Pause, EscapeStopsTheStageAndEscapeOrResumeGoesOn) {
+    main->runStage(5, false);
+    HalvosEngine* engine = main->engine;
+    for (int i = 0; i < 10; ++i) p.runFrame();
+    key(keycode::ESCAPE);
+    EXPECT_TRUE(pauseShown());
+    EXPECT_TRUE(engine->paused);
+    EXPECT_EQ(SoundControl::music, NO_CHANNEL);
+    for (int i = 0; i < 10; ++i) p.runFrame();
+    EXPECT_EQ(engine->roundTime, 10) << "the frame loop stands still";
+    audio().log.clear();
+    key(keycode::ESCAPE);
+    EXPECT_FALSE(main->pauseScreen->visible);
+    EXPECT_FALSE(engine->paused);
+    EXPECT_EQ(music(), std::vector<std::string>{"game1"});
+    p.runFrame();
+    EXPECT_EQ(engine->roundTime, 11);
+
+    key(keycode::ESCAPE);
+    press(*main->pauseScreen->btnResume);
+    EXPECT_FALSE(main->pauseScreen->visible);
+    EXPECT_FALSE(engine->paused);
+    EXPECT_EQ(main->engine, engine);
+}
+
+TEST_F(Pause, RestartStartsTheSameStageAfreshAndLeaveGivesItUp) {
+    main->runStage(5, false);
+    for (int i = 0; i < 10; ++i) p.runFrame();
+    HalvosEngine* first = main->engine;
+    key(keycode::ESCAPE);
+    press(*main->pauseScreen->btnRestartStage);
+    ASSERT_NE(main->engine, nullptr);
+    EXPECT_NE(main->engine, first);
+    EXPECT_EQ(main->engine->stageNum, "5");
+    EXPECT_EQ(main->engine->roundTime, 0);
+    EXPECT_FALSE(main->engine->paused);
+    EXPECT_FALSE(main->pauseScreen->visible);
+    EXPECT_FALSE(main->stageSelect->visible);
+    EXPECT_EQ(progress(), 1) << "neither a loss nor a win is recorded";
+
+    // A published stage starts again from the text that came, not from a numbered slot.
+    main->publishedStageID = "published_7";
+    main->loadedPublished("<stage><blocks><b x=\"0\" y=\"0\" sx=\"3\" sy=\"1\" /></blocks><gate x=\"2\" y=\"1\" /></stage>");
+    ASSERT_NE(main->engine, nullptr);
+    EXPECT_EQ(main->engine->stageNum, "published_7");
+    key(keycode::ESCAPE);
+    press(*main->pauseScreen->btnRestartStage);
+    ASSERT_NE(main->engine, nullptr);
+    EXPECT_EQ(main->engine->stageNum, "published_7");
+    EXPECT_EQ(main->engine->gate->x, 2 * 40) << "the published stage's gate, not the fallback's";
+
+    main->runStage(5, false);
+    key(keycode::ESCAPE);
+    audio().log.clear();
+    press(*main->pauseScreen->btnLeaveStage);
+    EXPECT_EQ(main->engine, nullptr);
+    EXPECT_TRUE(selectShown());
+    EXPECT_FALSE(main->pauseScreen->parent());
+    EXPECT_EQ(music(), std::vector<std::string>{"menu1"});
+}
+
+TEST_F(Pause, LosingFocusShowsThePanelAndOnlyThePlayersOwnPauseOutlastsIt) {
+    main->runStage(5, false);
+    HalvosEngine* engine = main->engine;
+    p.root.deactivated.emit();
+    EXPECT_TRUE(engine->paused);
+    EXPECT_TRUE(pauseShown()) << "the player sees why it stopped";
+    p.root.activated.emit();
+    EXPECT_FALSE(engine->paused) << "coming back goes on, as before";
+    EXPECT_FALSE(main->pauseScreen->visible);
+
+    key(keycode::ESCAPE);
+    p.root.deactivated.emit();
+    p.root.activated.emit();
+    EXPECT_TRUE(engine->paused) << "paused by the player, it waits for the player";
+    EXPECT_TRUE(pauseShown());
+    key(keycode::ESCAPE);
+    EXPECT_FALSE(engine->paused);
+}
+
+TEST_F(Pause, EscapeDoesNothingInTheEditorOrTheEndWait) {
+    main->runStage(5, true);
+    key(keycode::ESCAPE);
+    EXPECT_FALSE(main->pauseScreen->visible);
+    EXPECT_FALSE(main->engine->paused);
+
+    main->runStage(5, false);
+    main->engine->dead = true;
+    key(keycode::ESCAPE);
+    EXPECT_FALSE(main->pauseScreen->visible);
+    // Backspace keeps its meaning under the panel: the stage is given up.
+    main->engine->dead = false;
+    key(keycode::ESCAPE);
+    key(keycode::BACKSPACE);
+    EXPECT_EQ(main->engine, nullptr);
+    EXPECT_FALSE(main->pauseScreen->visible);
+    EXPECT_TRUE(selectShown());
+}
+
+// A stage in play says its name for the first seconds, and once won, that it is cleared
+// and in how long.
+TEST_F(Shell, AStageSaysItsNameAtFirstAndItsTimeWhenCleared) {
+    main->runStage(5, false);
+    StageCards& cards = *main->cards;
+    EXPECT_EQ(cards.name.text, "Stage 5");
+    EXPECT_TRUE(cards.name.visible);
+    for (int i = 0; i < StageCards::NAMEFRAMES + StageCards::FADEFRAMES / 2; ++i) p.runFrame();
+    EXPECT_TRUE(cards.name.visible);
+    EXPECT_LT(cards.name.alpha, 1);
+    for (int i = 0; i < StageCards::FADEFRAMES; ++i) p.runFrame();
+    EXPECT_FALSE(cards.name.visible);
+    EXPECT_FALSE(cards.card->visible);
+    while (main->engine->roundTime < 375) p.runFrame();
+    main->engine->win = true;
+    p.runFrame();
+    EXPECT_TRUE(cards.card->visible);
+    EXPECT_EQ(cards.cleared.text, "Stage 5 cleared");
+    EXPECT_EQ(cards.time.text, "in 12.5 seconds");
+
+    struct Case {
+        const char* key;
+        const char* published;
+        const char* title;
+    } cases[] = {{"1", "", "Stage 1"}, {"20", "", "Stage 20"}, {"61", "", ""}, {"999", "", ""},
+                 {"published_3", "Lava lake", "Lava lake"}};
+    for (const Case& c : cases) EXPECT_EQ(stageTitle(c.key, c.published), c.title) << c.key;
+
+    main->runStage(5, true);
+    EXPECT_FALSE(cards.name.visible) << "the editor has its own words";
 }
 
 }  // namespace

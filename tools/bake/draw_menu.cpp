@@ -261,6 +261,19 @@ void pause(cairo_t* cr, const SpriteDef&) {
     cairo_fill(cr);
 }
 
+// A rounded triangle pointing right: go on.
+void resume(cairo_t* cr, const SpriteDef&) {
+    cairo_move_to(cr, 9, 6);
+    cairo_line_to(cr, 24, 15);
+    cairo_line_to(cr, 9, 24);
+    cairo_close_path(cr);
+    set(cr, GLYPH);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke_preserve(cr);
+    cairo_fill(cr);
+}
+
 void back(cairo_t* cr, const SpriteDef&) {
     cairo_save(cr);
     cairo_translate(cr, 15, 15);
@@ -296,6 +309,7 @@ void menuPainters(PainterTable& t) {
     t["icon_back"] = back;
     t["sel_box_focus"] = focusRing;
     t["icon_pause"] = pause;
+    t["icon_resume"] = resume;
 }
 
 }  // namespace halvo::bake
