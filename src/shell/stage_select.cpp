@@ -45,6 +45,10 @@ constexpr uint32_t KEYSCOLOUR = 0x1F3A66C0;
 constexpr char NOTSAVEDLINE[] = "Another copy of the game has this data open: progress made here will not be saved";
 constexpr double NOTSAVEDY = 228;
 
+// What an icon button does, on a dark plate under it while the pointer is over it.
+constexpr double TIPSIZE = 13, TIPGAP = 6, TIPPAD = 6;
+constexpr uint32_t TIPCOLOUR = 0x1C222CD8;
+
 // Said after the last stage is won, between the title and the buttons.
 constexpr char ALLCLEAREDLINE[] = "All twenty stages cleared. Well done!";
 constexpr double ALLCLEAREDSIZE = 20;
@@ -69,6 +73,10 @@ constexpr double SLOTSCAPTIONY = -16;
 constexpr Point SLOTPANELAT{0, -24};
 constexpr Point MUSICBTNAT{-245, -50};
 constexpr Point SOUNDBTNAT{-315, -50};
+
+// The panels' words: dark ink, and a quieter one for captions and hints.
+constexpr uint32_t PANELINK = 0x2A3440FF;
+constexpr uint32_t PANELQUIET = 0x5A6A86FF;
 
 // The chances of the panel figures' poses.
 constexpr double ENEMYIDLEABOVE = 0.5;
@@ -134,10 +142,31 @@ void CheckBox::setSelected(bool on) {
     gotoAndStop(on ? "checked" : "unchecked");
 }
 
+namespace {
+
+// Words on a panel, centred, in the panels' ink.
+void panelText(Node& panel, Label& l, const char* text, double x, double y, double size, bool bold = false,
+               uint32_t rgba = PANELINK) {
+    l.text = text;
+    l.size = size;
+    l.bold = bold;
+    l.centred = true;
+    l.rgba = rgba;
+    l.x = x, l.y = y;
+    l.mouseEnabled = false;
+    panel.addChild(&l);
+}
+
+}  // namespace
+
 ResetScreen::ResetScreen() : Clip(AssetLibrary::timeline("ResetScreen")) {
     enemy = placedClip(*this, "ResetScreen", "enemy");
     resetBtn = placedClip(*this, "ResetScreen", "resetBtn");
     cancelBtn = placedClip(*this, "ResetScreen", "cancelBtn");
+    panelText(*this, question, "Reset progress?", 0, -94, 22, true);
+    panelText(*this, warning, "All stages but the first will be locked again.", 0, -60, 15);
+    panelText(*this, resetCaption, "Reset", resetBtn->x, resetBtn->y + 30, 13, false, PANELQUIET);
+    panelText(*this, cancelCaption, "Cancel", cancelBtn->x, cancelBtn->y + 30, 13, false, PANELQUIET);
     resetBtn->mouseChildren = cancelBtn->mouseChildren = false;
     resetBtn->buttonMode = cancelBtn->buttonMode = true;
 }
@@ -152,20 +181,22 @@ EditorScreen::EditorScreen() : Clip(AssetLibrary::timeline("EditorScreen")) {
         "Every release saves. Ctrl+Z undoes, Ctrl+Y redoes.",
         "In the editor the robot is driven with the keys only.",
     };
-    constexpr double TOP = -96, STEP = 21;
+    constexpr double TOP = -68, STEP = 19;
+    // The figure stands under the words.
+    constexpr double BOTY = 98;
+    bot->y = BOTY;
+    auto line = [this](const char* t, double y, double size, bool bold, uint32_t rgba) {
+        auto l = std::make_unique<Label>();
+        panelText(*this, *l, t, 0, y, size, bold, rgba);
+        lines.push_back(std::move(l));
+    };
+    line("Make your own stages", -96, 18, true, PANELINK);
     double y = TOP;
     for (const char* t : text) {
-        auto l = std::make_unique<Label>();
-        l->text = t;
-        l->size = 14;
-        l->centred = true;
-        l->rgba = 0x2A3440FF;
-        l->y = y;
-        l->mouseEnabled = false;
+        line(t, y, 14, false, PANELINK);
         y += STEP;
-        addChild(l.get());
-        lines.push_back(std::move(l));
     }
+    line("Press anywhere to close", 126, 12, false, PANELQUIET);
 }
 
 StageSelect::StageSelect(Platform& p) : platform(p) {
@@ -252,10 +283,13 @@ void StageSelect::init() {
     focusRing->mouseEnabled = false;
     focusRing->visible = false;
     stagesLayer->addChild(focusRing.get());
-    // The pointer over an open box gives it the focus, so keys and pointer never disagree.
+    // The pointer over an open box gives it the focus, so keys and pointer never disagree;
+    // over an icon button, it says what the button does.
     connections_.push_back(platform.root.pointer.moved.connect([this](PointerEvent&) {
-        auto* b = dynamic_cast<const StageSelectBox*>(platform.root.pointer.hovered);
+        const Node* over = platform.root.pointer.hovered;
+        auto* b = dynamic_cast<const StageSelectBox*>(over);
         if (b && b != creditsBtn.get() && b->alpha == 1) focusBox(b->num);
+        showTooltip(over);
     }));
 
     allClearedLine = std::make_unique<Label>();
@@ -326,6 +360,20 @@ void StageSelect::init() {
 
     onPress(*btnUpgrade, [this] { upgradePressed(); });
     setStoreUrl(STOREURL);
+
+    tooltips = {{soundBtn.get(), "sound effects on or off"},
+                {musicBtn.get(), "music on or off"},
+                {editorBtn.get(), "how to make your own stages"},
+                {stagesBtn.get(), "stages other players published"},
+                {resetBtn.get(), "reset progress"},
+                {btnUpgrade.get(), "the full game"}};
+    tipPlate.mouseEnabled = tipText.mouseEnabled = false;
+    tipText.size = TIPSIZE;
+    tipText.centred = true;
+    tipText.rgba = 0xFFFFFFFF;
+    addChild(&tipPlate);
+    addChild(&tipText);
+    showTooltip(nullptr);
     connections_.push_back(platform.root.pointer.onClick(
         *check_editor, [this](PointerEvent&) { check_editor->setSelected(!check_editor->selected); }));
 
@@ -422,6 +470,25 @@ void StageSelect::moveFocus(int step) {
 }
 
 void StageSelect::showAllCleared(bool on) { allClearedLine->visible = on; }
+
+void StageSelect::showTooltip(const Node* over) {
+    auto it = over ? tooltips.find(over) : tooltips.end();
+    bool shown = it != tooltips.end() && over->visible && stagesLayer->visible;
+    tipPlate.visible = tipText.visible = shown;
+    if (!shown) return;
+    // Under the button, in this screen's units; the font's width is about half its size.
+    Point at = globalToLocal(over->localToGlobal({0, 0}));
+    Rect art = over->bounds(this);
+    tipText.text = it->second;
+    tipText.x = at.x;
+    tipText.y = art.bottom() + TIPGAP;
+    double w = double(it->second.size()) * TIPSIZE * 0.56 + 2 * TIPPAD;
+    tipPlate.items.clear();
+    tipPlate.addRect(at.x - w / 2, tipText.y - TIPPAD / 2, w, TIPSIZE + TIPPAD * 1.4, TIPCOLOUR);
+    // Above the buttons and panels alike.
+    addChild(&tipPlate);
+    addChild(&tipText);
+}
 
 void StageSelect::stageSelected(const StageSelectBox& box) {
     // Control held opens a locked box too, so any stage can be tried out (and a solution
@@ -549,12 +616,15 @@ void StageSelect::toggleSlots() {
 }
 
 void StageSelect::setBtnVis(bool v) {
+    // The keys line too: a panel's lower edge would run through it.
     Node* const buttons[] = {upgradeLayer.get(), stagesLayer.get(), editorBtn.get(), stagesBtn.get(),
-                             musicBtn.get(),     soundBtn.get(),    slotsBtn.get(),  slotsCaption.get()};
+                             musicBtn.get(),     soundBtn.get(),    slotsBtn.get(),  slotsCaption.get(),
+                             keysLine.get()};
     for (Node* n : buttons) {
         if (n) n->visible = v;
     }
     upgradeLayer->visible = v && !storeUrl.empty();
+    if (!v) showTooltip(nullptr);
     if (focusRing) focusRing->visible = v && focus > 0;
 }
 

@@ -56,13 +56,15 @@ private:
     Shape captionArea_;
 };
 
-// The panel that asks before progress is reset: a monster figure, confirm and cancel.
+// The panel that asks before progress is reset: what a reset does, a monster figure,
+// confirm and cancel.
 class ResetScreen : public Clip {
 public:
     ResetScreen();
     std::unique_ptr<Clip> enemy;
     std::unique_ptr<Clip> resetBtn;  // confirms
     std::unique_ptr<Clip> cancelBtn;
+    Label question, warning, resetCaption, cancelCaption;
 };
 
 // The panel that tells about editor mode, with a robot figure whose head moves on its own.
@@ -71,7 +73,7 @@ public:
     EditorScreen();
     std::unique_ptr<Clip> bot;
     std::unique_ptr<Clip> head;  // a child of bot
-    // How the editor is used, in a few lines.
+    // What the editor is and how it is used, in a few lines, and how the panel closes.
     std::vector<std::unique_ptr<Label>> lines;
 };
 
@@ -133,6 +135,11 @@ public:
     void focusBox(int64_t n);
     // The arrows: one box sideways, one row up or down, over unlocked boxes only.
     void moveFocus(int step);
+    // What an icon button does, said under it while the pointer is over it.
+    Shape tipPlate;
+    Label tipText;
+    std::map<const Node*, std::string> tooltips;
+    void showTooltip(const Node* over);
     // Said on the screen after the last stage is won, until the next stage starts.
     std::unique_ptr<Label> allClearedLine;
     void showAllCleared(bool on);

@@ -19,6 +19,7 @@ constexpr double NAMEX = -262, NAMEWIDTH = 250, USERX = 0, USERWIDTH = 140, NAME
 constexpr uint32_t NAMECOLOUR = 0x1F3A66FF, USERCOLOUR = 0x5A6A86FF;
 constexpr double PLAYX = 250, TAKEDOWNX = 165;
 constexpr double TITLEY = -222, TITLESIZE = 20;
+constexpr double ABOUTY = -194, ABOUTSIZE = 13;
 constexpr uint32_t QUIETCOLOUR = 0x5A6A86FF;
 constexpr double STATUSSIZE = 15;
 constexpr char LISTINGFAILED[] = "no answer from the stage server";
@@ -101,6 +102,9 @@ UserStagesScreen::UserStagesScreen() : Clip(AssetLibrary::timeline("UserStagesSc
     title_.y = TITLEY;
     title_.mouseEnabled = false;
     addChild(&title_);
+    about_.text = "Stages other players made. The arrow plays one; your own can be taken down.";
+    quietLine(about_, ABOUTY, ABOUTSIZE);
+    addChild(&about_);
 }
 
 UserStagesScreen::~UserStagesScreen() = default;

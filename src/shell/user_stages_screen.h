@@ -39,7 +39,7 @@ public:
     // A row's place: the piece number's, so an empty record leaves its place empty.
     static constexpr double ROWTOP = 20, ROWSTEP = 45;
     // The part of the panel the rows scroll in, in the panel's units.
-    static constexpr double VIEWTOP = -190, VIEWHEIGHT = 440, VIEWWIDTH = 600;
+    static constexpr double VIEWTOP = -172, VIEWHEIGHT = 422, VIEWWIDTH = 600;
     static constexpr double WHEELSTEP = 3 * ROWSTEP;
 
     // A record of the listing, laid out.
@@ -85,6 +85,7 @@ private:
     Node list_;     // the scrolling layer the rows sit in; its y follows the scroll
     Node view_;     // clips the list to the panel's inside
     Label title_;
+    Label about_;  // what the list is, under the title
     Label status_;  // the quiet line
     Label loadingLine_;
     Shape dragArea_;  // a clear rectangle: presses between the rows start a drag

@@ -481,6 +481,34 @@ TEST_F(SelectScreen, TheStageLeftKeepsTheFocusAndEnterStartsIt) {
     EXPECT_TRUE(main->engine->editor);
 }
 
+// The icon buttons say what they do while the pointer is over them, and light up.
+TEST_F(SelectScreen, IconButtonsSayWhatTheyDoUnderThePointer) {
+    auto hover = [&](const Node& n) {
+        Point at = n.localToGlobal({0, 0});
+        p.root.dispatchPointerMove(at.x, at.y);
+    };
+    struct Case {
+        const Node* button;
+        const char* says;
+    } cases[] = {{select->soundBtn.get(), "sound effects on or off"},
+                 {select->musicBtn.get(), "music on or off"},
+                 {select->editorBtn.get(), "how to make your own stages"},
+                 {select->stagesBtn.get(), "stages other players published"},
+                 {select->resetBtn.get(), "reset progress"}};
+    for (const Case& c : cases) {
+        hover(*c.button);
+        EXPECT_EQ(p.root.pointer.hovered, c.button);
+        EXPECT_TRUE(select->tipText.visible) << c.says;
+        EXPECT_EQ(select->tipText.text, c.says);
+        EXPECT_GT(select->tipText.y, c.button->y) << "under the button";
+    }
+    hover(box(1));
+    EXPECT_FALSE(select->tipText.visible);
+    hover(*select->resetBtn);
+    press(*select->resetBtn);
+    EXPECT_FALSE(select->tipText.visible) << "gone with the buttons under a panel";
+}
+
 // Winning the last stage brings the screen back saying so, until a stage starts again.
 TEST_F(SelectScreen, WinningTheLastStageIsSaidOnTheScreen) {
     EXPECT_FALSE(select->allClearedLine->visible);
