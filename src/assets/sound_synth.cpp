@@ -1,6 +1,7 @@
 #include "assets/sound_synth.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <optional>
 
@@ -17,33 +18,66 @@ double Pcm::seconds() const {
 
 namespace synth {
 
+namespace {
+
+// The mix. Every sound is made at full scale, then set to the loudness its file has here
+// (see measureLoudness). The game plays each at a volume of its own, so the levels are
+// chosen for how they sound as played (the file's level plus the play volume in dB, noted
+// beside each), against the music:
+// - music: -26 as played, the bed everything else sits on;
+// - the stage's end (win, die): 9 dB over the music, the loudest moments of the game;
+// - what tells the player the stage changed (circuit, door, switch): 3.5 to 5 dB over it.
+//   The circuit plays at the lowest volume of all, so it decides how low the music sits;
+// - the robot's and the monsters' own actions: between those two tiers;
+// - menu blips: 4 dB over the menu music and 5 under the win;
+// - the loops and the monster's footsteps: under the music, so they mask no cue.
+constexpr double kMusicLevel = -26.0;
+constexpr double kWinLevel = -15.0;         // plays at 0.8: -16.9
+constexpr double kDieLevel = -15.0;         // 0.8: -16.9
+constexpr double kCircuitLevel = -8.5;      // 0.2: -22.5; made dense enough to get here
+constexpr double kDoorLevel = -19.0;        // 0.8: -20.9
+constexpr double kSwitchLevel = -17.5;      // 0.6: -21.9
+constexpr double kJumpLevel = -18.0;        // 0.8: -19.9
+constexpr double kBouncyLevel = -15.5;      // 0.6: -19.9
+constexpr double kStopLevel = -15.5;        // 0.6: -19.9
+constexpr double kIdleLevel = -17.0;        // 0.5: -23.0
+constexpr double kAttackLevel = -13.5;      // 0.5: -19.5
+constexpr double kMonsterDieLevel = -13.5;  // 0.5: -19.5
+constexpr double kKeyboardLevel = -20.0;    // 0.8: -21.9
+constexpr double kStepLevel = -16.5;        // 0.1: -36.5, a detail under everything
+constexpr double kSlideLevel = -14.0;       // 0.2: -28.0
+constexpr double kTubeLevel = -20.0;        // 0.4: -28.0
+constexpr double kAmbientLevel = -16.0;     // 0.2: -30.0
+
+}  // namespace
+
 const std::vector<CueRecipe>& cueRecipes() {
     static const std::vector<CueRecipe> kRecipes = {
-        {"jump0", false, [](Pcm& p) { makeJump(0, p); }},
-        {"jump1", false, [](Pcm& p) { makeJump(1, p); }},
-        {"jump2", false, [](Pcm& p) { makeJump(2, p); }},
-        {"circuit", false, makeCircuit},
-        {"levelMove", true, makeLevelMove},
-        {"levelStop", false, makeLevelStop},
-        {"bouncy", false, makeBouncy},
-        {"switchPress", false, makeSwitchPress},
-        {"monsterIdle0", false, [](Pcm& p) { makeMonsterIdle(0, p); }},
-        {"monsterIdle1", false, [](Pcm& p) { makeMonsterIdle(1, p); }},
-        {"monsterAttack0", false, [](Pcm& p) { makeMonsterAttack(0, p); }},
-        {"monsterAttack1", false, [](Pcm& p) { makeMonsterAttack(1, p); }},
-        {"monsterDie", false, makeMonsterDie},
-        {"keyboard0", false, [](Pcm& p) { makeKeyboard(0, p); }},
-        {"keyboard1", false, [](Pcm& p) { makeKeyboard(1, p); }},
-        {"keyboard2", false, [](Pcm& p) { makeKeyboard(2, p); }},
-        {"keyboard3", false, [](Pcm& p) { makeKeyboard(3, p); }},
-        {"doorOpen", false, makeDoorOpen},
-        {"step0", false, [](Pcm& p) { makeStep(0, p); }},
-        {"step1", false, [](Pcm& p) { makeStep(1, p); }},
-        {"step2", false, [](Pcm& p) { makeStep(2, p); }},
-        {"die", false, makeDie},
-        {"win", false, makeWin},
-        {"tubeActive", true, makeTubeActive},
-        {"ambient", true, makeAmbient},
+        {"jump0", false, [](Pcm& p) { makeJump(0, p); }, kJumpLevel},
+        {"jump1", false, [](Pcm& p) { makeJump(1, p); }, kJumpLevel},
+        {"jump2", false, [](Pcm& p) { makeJump(2, p); }, kJumpLevel},
+        {"circuit", false, makeCircuit, kCircuitLevel},
+        {"levelMove", true, makeLevelMove, kSlideLevel},
+        {"levelStop", false, makeLevelStop, kStopLevel},
+        {"bouncy", false, makeBouncy, kBouncyLevel},
+        {"switchPress", false, makeSwitchPress, kSwitchLevel},
+        {"monsterIdle0", false, [](Pcm& p) { makeMonsterIdle(0, p); }, kIdleLevel},
+        {"monsterIdle1", false, [](Pcm& p) { makeMonsterIdle(1, p); }, kIdleLevel},
+        {"monsterAttack0", false, [](Pcm& p) { makeMonsterAttack(0, p); }, kAttackLevel},
+        {"monsterAttack1", false, [](Pcm& p) { makeMonsterAttack(1, p); }, kAttackLevel},
+        {"monsterDie", false, makeMonsterDie, kMonsterDieLevel},
+        {"keyboard0", false, [](Pcm& p) { makeKeyboard(0, p); }, kKeyboardLevel},
+        {"keyboard1", false, [](Pcm& p) { makeKeyboard(1, p); }, kKeyboardLevel},
+        {"keyboard2", false, [](Pcm& p) { makeKeyboard(2, p); }, kKeyboardLevel},
+        {"keyboard3", false, [](Pcm& p) { makeKeyboard(3, p); }, kKeyboardLevel},
+        {"doorOpen", false, makeDoorOpen, kDoorLevel},
+        {"step0", false, [](Pcm& p) { makeStep(0, p); }, kStepLevel},
+        {"step1", false, [](Pcm& p) { makeStep(1, p); }, kStepLevel},
+        {"step2", false, [](Pcm& p) { makeStep(2, p); }, kStepLevel},
+        {"die", false, makeDie, kDieLevel},
+        {"win", false, makeWin, kWinLevel},
+        {"tubeActive", true, makeTubeActive, kTubeLevel},
+        {"ambient", true, makeAmbient, kAmbientLevel},
     };
     return kRecipes;
 }
@@ -64,6 +98,51 @@ std::optional<synth::Song> songOf(std::string_view id) {
     if (id == "menu1") return synth::menuSong();
     if (id == "game1") return synth::gameSong();
     return std::nullopt;
+}
+
+constexpr double kFullScale = 32768.0;  // of 16-bit samples
+
+// Squares of 16-bit samples summed in 64-bit integers: exact, so the level (and the gain
+// made from it) is the same on every platform.
+struct Energy {
+    uint64_t loudest = 0;   // over the loudest window
+    std::size_t count = 0;  // samples in that window
+};
+
+Energy energyOf(const int16_t* samples, std::size_t count, int channels, bool loop) {
+    Energy e;
+    const std::size_t ch = std::size_t(std::max(1, channels));
+    const std::size_t frames = count / ch;
+    auto frameEnergy = [&](std::size_t f) {
+        uint64_t sum = 0;
+        for (std::size_t c = 0; c < ch; ++c) {
+            const int64_t v = samples[f * ch + c];
+            sum += uint64_t(v * v);
+        }
+        return sum;
+    };
+    const std::size_t window =
+        loop ? frames : std::min(frames, synth::secondsToSamples(Loudness::kLoudestSeconds));
+    uint64_t sum = 0;
+    for (std::size_t f = 0; f < window; ++f) sum += frameEnergy(f);
+    e.loudest = sum;
+    for (std::size_t f = window; f < frames; ++f) {
+        sum += frameEnergy(f) - frameEnergy(f - window);
+        e.loudest = std::max(e.loudest, sum);
+    }
+    e.count = window * ch;
+    return e;
+}
+
+// Brings a sound made at full scale down to `levelDb`. It is never raised: its peak, made
+// at -1 dBFS, stays there or under.
+void setLevel(int16_t* samples, std::size_t count, int channels, bool loop, double levelDb) {
+    const Energy e = energyOf(samples, count, channels, loop);
+    if (e.count == 0 || e.loudest == 0) return;
+    const double rms = std::sqrt(double(e.loudest) / double(e.count));
+    const double gain = std::min(1.0, kFullScale * synth::dbToGain(levelDb) / rms);
+    if (gain == 1.0) return;
+    for (std::size_t i = 0; i < count; ++i) samples[i] = synth::quantise(float(double(samples[i]) * gain));
 }
 
 void putU16(std::vector<uint8_t>& out, std::size_t at, uint32_t v) {
@@ -98,14 +177,28 @@ bool isLoopSound(std::string_view id) {
     return std::find(music.begin(), music.end(), id) != music.end();
 }
 
+Loudness measureLoudness(const Pcm& pcm, bool loop) {
+    const Energy e = energyOf(pcm.samples.data(), pcm.samples.size(), pcm.channels, loop);
+    Loudness l;
+    if (e.count > 0 && e.loudest > 0) {
+        l.rmsDb = 10.0 * std::log10(double(e.loudest) / double(e.count) / (kFullScale * kFullScale));
+    }
+    int peak = 0;
+    for (int16_t v : pcm.samples) peak = std::max(peak, std::abs(int(v)));
+    if (peak > 0) l.peakDb = 20.0 * std::log10(double(peak) / kFullScale);
+    return l;
+}
+
 bool synthesizeSound(std::string_view id, Pcm& out) {
     out = Pcm{};
     if (const synth::CueRecipe* cue = findCue(id)) {
         cue->make(out);
+        setLevel(out.samples.data(), out.samples.size(), out.channels, cue->loop, cue->levelDb);
         return true;
     }
     if (const std::optional<synth::Song> song = songOf(id)) {
         synth::renderSong(*song, out);
+        setLevel(out.samples.data(), out.samples.size(), out.channels, true, synth::kMusicLevel);
         return true;
     }
     return false;
@@ -116,6 +209,7 @@ bool synthesizeSoundInto(std::string_view id, const SampleRoom& room) {
         int16_t* out = room(synth::kSampleRate, 2, 2 * synth::songFrames(*song));
         if (!out) return false;
         synth::renderSong(*song, out);
+        setLevel(out, 2 * synth::songFrames(*song), 2, true, synth::kMusicLevel);
         return true;
     }
     // A cue is small: made as usual, then copied.

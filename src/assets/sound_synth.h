@@ -30,7 +30,18 @@ const std::vector<std::string>& musicIds();
 // sample joins their first without a click.
 bool isLoopSound(std::string_view id);
 
-// Makes the sound for an id. Returns false (and leaves out empty) for an unknown id.
+// How loud a sound is, in dB of 16-bit full scale (a full-scale sine has an RMS of -3):
+// the RMS over its loudest stretch of kLoudestSeconds (all of it when shorter, and all of
+// a loop, which plays on without end), and its highest sample.
+struct Loudness {
+    static constexpr double kLoudestSeconds = 0.3;
+    double rmsDb = -200;
+    double peakDb = -200;
+};
+Loudness measureLoudness(const Pcm& pcm, bool loop);
+
+// Makes the sound for an id, at its level in the game's mix. Returns false (and leaves out
+// empty) for an unknown id.
 bool synthesizeSound(std::string_view id, Pcm& out);
 
 // Room for a sound's samples in memory its caller owns: given the sound's format and how

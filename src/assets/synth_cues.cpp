@@ -79,6 +79,8 @@ void makeCircuit(Pcm& out) {
         const double env = attackRamp(t, 0.005) * tail * tail;
         shot.s[i] = float(env * (0.42 * buzz * (1.0 - 0.5 * t) + 0.45 * crackle.next(t) + 0.5 * toneAmp * rising));
     }
+    // It plays quietly, so its sparks' peaks are held down to let the buzz and tone carry.
+    shot.limit(6.0, 0.01);
     shot.finish(out);
 }
 
@@ -132,6 +134,9 @@ void makeSwitchPress(Pcm& out) {
         addPartial(shot, c[0], 2600.0 * c[2], 0.5 * c[1], 0.006);
         addPartial(shot, c[0], 700.0 * c[2], 0.6 * c[1], 0.014);
     }
+    // The tick's first instant is much sharper than the click it makes: held down, so the
+    // click is heard over the music.
+    shot.limit(3.0, 0.01);
     shot.finish(out, 0.0003, 0.01);
 }
 

@@ -11,6 +11,7 @@ struct CueRecipe {
     const char* id;
     bool loop;  // made as an exact loop: the last sample runs into the first
     void (*make)(Pcm& out);
+    double levelDb;  // the file's loudness in the mix (see measureLoudness)
 };
 
 // In the order the game lists them.

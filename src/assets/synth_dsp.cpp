@@ -254,6 +254,54 @@ std::vector<float> noiseBuffer(std::size_t n, uint32_t seed) {
     return out;
 }
 
+void Shot::limit(double depthDb, double releaseSeconds) {
+    const std::size_t n = s.size();
+    float top = 0.0f;
+    for (float v : s) top = std::max(top, std::fabs(v));
+    if (n == 0 || top == 0.0f) return;
+    const float ceiling = top * float(dbToGain(-depthDb));
+    // The gain each sample needs, then the least of it within `reach` samples either side,
+    // recovering at the release rate after a peak: every gain averaged into a sample's
+    // final gain is at most what that sample needs, so no peak gets over the ceiling, and
+    // the gain ramps down ahead of a peak instead of stepping.
+    constexpr double kReachSeconds = 0.0015;
+    const std::size_t reach = secondsToSamples(kReachSeconds);
+    std::vector<float> need(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float a = std::fabs(s[i]);
+        need[i] = a > ceiling ? ceiling / a : 1.0f;
+    }
+    std::vector<float> held(n);
+    const float recover = float(1.0 - decayPerSample(releaseSeconds));
+    float last = 1.0f;
+    // The least need in the window, from a queue of candidates whose needs rise from front
+    // to back: each sample joins once and leaves once.
+    std::vector<std::size_t> queue(n);
+    std::size_t front = 0, back = 0, joined = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (; joined < n && joined <= i + reach; ++joined) {
+            while (back > front && need[queue[back - 1]] >= need[joined]) --back;
+            queue[back++] = joined;
+        }
+        while (queue[front] + reach < i) ++front;
+        last = std::min(need[queue[front]], last + recover * (1.0f - last));
+        held[i] = last;
+    }
+    // Averaged over the same reach. Past either end the edge's own gain stands in: it is
+    // already the least within reach of that end.
+    const auto at = [&](std::ptrdiff_t k) {
+        return held[std::size_t(std::clamp<std::ptrdiff_t>(k, 0, std::ptrdiff_t(n) - 1))];
+    };
+    const std::ptrdiff_t r = std::ptrdiff_t(reach);
+    double sum = 0.0;
+    for (std::ptrdiff_t k = -r; k <= r; ++k) sum += at(k);
+    const double width = double(2 * reach + 1);
+    for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n); ++i) {
+        s[std::size_t(i)] *= float(sum / width);
+        sum += at(i + r + 1) - at(i - r);
+    }
+}
+
 void Shot::finish(Pcm& out, double fadeIn, double fadeOut) {
     finishOneShot(s, fadeIn, fadeOut);
     toPcm(s, 1, out);

@@ -191,6 +191,10 @@ struct Shot {
     std::size_t size() const { return s.size(); }
     // Removes DC, ramps the ends and normalises into out.
     void finish(Pcm& out, double fadeIn = 0.002, double fadeOut = 0.02);
+    // Holds the peaks `depthDb` under the shot's highest one, so that once normalised its
+    // body sits that much nearer full scale: for a cue whose few sharp peaks would otherwise
+    // keep it from being heard at a low play volume.
+    void limit(double depthDb, double releaseSeconds);
     std::vector<float> s;
 };
 // Adds a sine partial from t0 (sub-millisecond attack) decaying with time constant tau.

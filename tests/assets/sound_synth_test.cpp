@@ -115,7 +115,9 @@ TEST(SoundSynth, NoRoomGivenFails) {
 
 class EverySound : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(EverySound, IsLoudNormalisedAndNeverClips) {
+// How loud each sound is, against the others, is the mix's matter (sound_mix_test); here
+// only that it is neither clipped nor silent, nor off centre.
+TEST_P(EverySound, NeverClipsAndIsNotSilent) {
     const Pcm& pcm = sound(GetParam());
     ASSERT_EQ(pcm.sampleRate, 44100);
     ASSERT_TRUE(pcm.channels == 1 || pcm.channels == 2);
@@ -131,9 +133,7 @@ TEST_P(EverySound, IsLoudNormalisedAndNeverClips) {
         sum += s;
         squares += double(s) * s;
     }
-    // About -1 dBFS.
-    EXPECT_GT(peak, 27500);
-    EXPECT_LT(peak, 30500);
+    EXPECT_LE(20.0 * std::log10(peak / 32768.0), -1.0) << "over -1 dBFS";
     const double n = double(pcm.samples.size());
     const double rms = std::sqrt(squares / n);
     EXPECT_GT(rms, 300.0) << "nearly silent";
@@ -262,10 +262,14 @@ uint64_t fingerprint(const std::vector<int16_t>& samples) {
 }
 
 // The pieces are made a block at a time with the effects wrapped around the loop; these
-// are the samples they have always had, and a change to how they are made must keep them.
+// are the samples they have always had, at full scale before the mix sets their level, and
+// a change to how they are made must keep them.
 TEST(SoundSynthRender, MusicKeepsItsSamples) {
-    EXPECT_EQ(fingerprint(sound("menu1").samples), 0x09728a0f0c382bb7ull);
-    EXPECT_EQ(fingerprint(sound("game1").samples), 0xbe61500c029fba61ull);
+    Pcm pcm;
+    synth::renderSong(synth::menuSong(), pcm);
+    EXPECT_EQ(fingerprint(pcm.samples), 0x09728a0f0c382bb7ull);
+    synth::renderSong(synth::gameSong(), pcm);
+    EXPECT_EQ(fingerprint(pcm.samples), 0xbe61500c029fba61ull);
 }
 
 // However many frames are made at a time, every sample comes out the same: voices that

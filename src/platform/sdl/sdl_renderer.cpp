@@ -378,7 +378,13 @@ bool TreeRenderer::copyQuad(SDL_Texture* t, const SDL_Rect* src, const Quad& q, 
     bool mirrored = e1x < 0;
     double w = std::abs(e1x), h = e2y;
     double left = std::min(q[0].x, q[1].x);
-    SDL_FRect dst{float(left), float(q[0].y), float(w), float(h)};
+    // Edges on whole pixels, each rounded on its own: two pieces that meet in the tree (the
+    // halves' ground at the seam, a panel's parts) meet on the screen too, with no pixel of
+    // sky between them, at any window scale.
+    double x0 = std::round(left), x1 = std::round(left + w);
+    double y0 = std::round(q[0].y), y1 = std::round(q[0].y + h);
+    if (x1 <= x0 || y1 <= y0) return true;  // smaller than a pixel: nothing shows
+    SDL_FRect dst{float(x0), float(y0), float(x1 - x0), float(y1 - y0)};
     SDL_SetTextureColorMod(t, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t, c.a);
     SDL_RenderCopyExF(renderer_, t, src, &dst, 0, nullptr, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
