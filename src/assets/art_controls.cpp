@@ -1,6 +1,6 @@
 // Looks of the on-screen touch buttons and of the hint overlays of the first stages. All are
-// centred on their origin; the hints show the key to press, the touch button that does the
-// same, and the robot doing it.
+// centred on their origin. A hint shows the keys to press and a word for what they do; each
+// is one sprite (see the bake tool's painters), so the word stays crisp.
 
 #include "assets/art_kit.h"
 
@@ -11,51 +11,6 @@ namespace {
 void touchButton(Parts& out, std::string_view icon, bool mirror) {
     add(out, "touch_button");
     add(out, icon, 0, 0, mirror ? -1 : 1, 1);
-}
-
-// A key cap with an arrow on it, the arrow turned to point `rotation` degrees from right.
-void keycap(Parts& out, double x, double y, double rotation, double scale = 1) {
-    add(out, "icon_keycap", x, y, scale, scale);
-    add(out, "icon_arrow", x, y - 1.5 * scale, 0.42 * scale, 0.42 * scale, rotation);
-}
-
-void miniButton(Parts& out, double x, double y, std::string_view icon, bool mirror) {
-    Parts b;
-    touchButton(b, icon, mirror);
-    place(out, b, x, y, 0.32);
-}
-
-// The robot seen small, its feet at (x, y), facing left when `mirror` is set.
-void robot(Parts& out, double x, double y, bool mirror) {
-    add(out, "icon_robot", x, y, mirror ? -1 : 1, 1);
-}
-
-void walkTip(Parts& out, bool left) {
-    double s = left ? -1 : 1;  // everything is laid out for the right and mirrored for the left
-    add(out, "tip_card");
-    keycap(out, s * -70, 0, left ? 180 : 0);
-    miniButton(out, s * -32, 0, "icon_arrow", left);
-    robot(out, s * 48, 22, left);
-    add(out, "icon_streaks", s * 22, 6, s, 1);
-}
-
-void jumpTip(Parts& out, bool left) {
-    double s = left ? -1 : 1;
-    add(out, "tip_card");
-    keycap(out, s * -80, 0, -90, 0.85);
-    keycap(out, s * -52, 0, left ? 180 : 0, 0.85);
-    miniButton(out, s * -14, 0, "icon_jump", left);
-    robot(out, s * 22, 24, left);
-    add(out, "icon_arc", s * 56, 12, s * 0.95, 0.95);
-}
-
-void pickupTip(Parts& out) {
-    add(out, "tip_card");
-    keycap(out, -70, 0, 90);
-    miniButton(out, -32, 0, "icon_carry", false);
-    robot(out, 46, 26, false);
-    add(out, "icon_box", 46, -26);
-    add(out, "icon_arrow", 70, -20, 0.3, 0.3, -90);
 }
 
 }  // namespace
@@ -76,11 +31,15 @@ void controlLooks(LookTable& t) {
         bool mirror = b.mirror;
         t.add(b.name, [icon, mirror](int, Parts& out) { touchButton(out, icon, mirror); });
     }
-    t.add("tipLeft", [](int, Parts& out) { walkTip(out, true); });
-    t.add("tipRight", [](int, Parts& out) { walkTip(out, false); });
-    t.add("tipJumpLeft", [](int, Parts& out) { jumpTip(out, true); });
-    t.add("tipJumpRight", [](int, Parts& out) { jumpTip(out, false); });
-    t.add("tipPickup", [](int, Parts& out) { pickupTip(out); });
+    constexpr std::pair<const char*, const char*> tips[] = {{"tipLeft", "tip_walk_left"},
+                                                            {"tipRight", "tip_walk_right"},
+                                                            {"tipJumpLeft", "tip_jump_left"},
+                                                            {"tipJumpRight", "tip_jump_right"},
+                                                            {"tipPickup", "tip_carry"}};
+    for (auto [name, sprite] : tips) {
+        std::string_view art = sprite;
+        t.add(name, [art](int, Parts& out) { add(out, art); });
+    }
 }
 
 }  // namespace halvo::art

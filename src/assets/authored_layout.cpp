@@ -68,11 +68,14 @@ const std::map<std::string, Children, std::less<>>& layouts() {
                               {"btn_jumpLeft", "btn_jumpLeft", 794, 1000},
                               {"btn_jumpRight", "btn_jumpRight", 934, 1000},
                               {"btn_carry", "btn_carry", 512, 1000},
-                              {"tipLeft", "tipLeft", 300, 640},
-                              {"tipRight", "tipRight", 724, 640},
-                              {"tipJumpLeft", "tipJumpLeft", 300, 760},
-                              {"tipJumpRight", "tipJumpRight", 724, 760},
-                              {"tipPickup", "tipPickup", 512, 700}};
+                              // The hints: one row in the sky, either side of where the
+                              // robot drops in, high enough for the jumps to pass under
+                              // it; lifted, it runs along the canvas's top edge.
+                              {"tipLeft", "tipLeft", 386, 232},
+                              {"tipRight", "tipRight", 666, 232},
+                              {"tipJumpLeft", "tipJumpLeft", 170, 232},
+                              {"tipJumpRight", "tipJumpRight", 830, 232},
+                              {"tipPickup", "tipPickup", 526, 232}};
         m["EditorWindow"] = palette();
         // The select screen's own units: its origin is canvas point (512, 480).
         m["StageSelect"] = {{"upgradeLayer", "", 0, 0},

@@ -76,12 +76,11 @@ const std::vector<SpriteDef> SPRITES = {
     {"icon_arrow", 40, 40, 20, 20},
     {"icon_jump", 40, 40, 20, 20},
     {"icon_carry", 40, 40, 20, 20},
-    {"tip_card", 200, 90, 100, 45},
-    {"icon_keycap", 28, 28, 14, 14},
-    {"icon_robot", 24, 34, 12, 34},
-    {"icon_streaks", 14, 14, 7, 7},
-    {"icon_box", 14, 14, 7, 7},
-    {"icon_arc", 40, 28, 20, 28},
+    {"tip_walk_left", 124, 50, 62, 25},
+    {"tip_walk_right", 124, 50, 62, 25},
+    {"tip_jump_left", 180, 50, 90, 25},
+    {"tip_jump_right", 180, 50, 90, 25},
+    {"tip_carry", 132, 50, 66, 25},
 
     // Panels: a nine-slice, so one small set of sprites frames a panel of any size.
     {"panel_corner", 24, 24, 0, 0},

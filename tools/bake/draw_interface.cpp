@@ -1,4 +1,4 @@
-// Painters of the play interface (touch buttons, hint cards and their pictures), of the
+// Painters of the play interface (touch buttons and the hints of the first stages), of the
 // panels' nine-slice, and of the editor's palette, handles and block marker.
 
 #include <cmath>
@@ -81,99 +81,102 @@ void iconCarry(cairo_t* cr, const SpriteDef&) {
     whiteGlyph(cr, 2);
 }
 
-// A hint card is see-through: the hints stay up for the whole stage and must not hide the
-// ground they lie over (a hole in a floor, a tube).
-void tipCard(cairo_t* cr, const SpriteDef&) {
-    auto card = [&] { roundRect(cr, 4, 3, 192, 82, 16); };
-    softShadow(cr, card, 2.5, 3, 0.15);
-    card();
-    fillOutline(cr, linear(0, 3, 0, 85, {{0, hex(0xFFFFFF, 0.5)}, {1, hex(0xE6EDF7, 0.45)}}),
-                withAlpha(ink::OUTLINE, 0.4), 1.5);
+// The hints of the first stages: the keys to press on key caps and a word for what they do,
+// on a dark see-through plate that reads over sky and earth alike without hiding either.
+// Each hint is one sprite, so its word stays as crisp as the key caps.
+constexpr double TIPKEY = 32;       // a key cap's side
+constexpr double TIPKEYGAP = 4;     // between the caps of one hint, around their "+"
+constexpr double TIPWORDGAP = 9;    // between the caps and the word
+constexpr double TIPWORDSIZE = 20;  // the word's font size
+constexpr double TIPPLUS = 10;      // the width of the "+" between two caps
+
+void tipPlate(cairo_t* cr, const SpriteDef& d) {
+    roundRect(cr, 1.5, 1.5, d.width - 3, d.height - 3, 15);
+    fillOutline(cr, linear(0, 1.5, 0, d.height - 1.5, {{0, hex(0x1E2A47, 0.5)}, {1, hex(0x0E1426, 0.58)}}),
+                hex(0xFFFFFF, 0.4), 1.4);
 }
 
-void keycap(cairo_t* cr, const SpriteDef&) {
-    roundRect(cr, 1.5, 2.5, 25, 24, 5);
-    fillOutline(cr, hex(0x8A95AC), ink::OUTLINE, 1.3);
-    roundRect(cr, 3.5, 3, 21, 19, 4);
-    cairo_pattern_t* face = linear(0, 3, 0, 22, {{0, hex(0xFFFFFF)}, {1, hex(0xDDE3EE)}});
-    cairo_set_source(cr, face);
+// A key cap with its top-left at (x, y) and an arrow turned `turn` radians from pointing
+// right: a light face over a darker side, like a key seen from a little above.
+void tipKey(cairo_t* cr, double x, double y, double turn) {
+    roundRect(cr, x, y, TIPKEY, TIPKEY, 7);
+    fillOutline(cr, hex(0x8A95AC), ink::OUTLINE, 1.4);
+    roundRect(cr, x + 2.2, y + 1.8, TIPKEY - 4.4, TIPKEY - 6.5, 5.5);
+    source(cr, linear(0, y + 1.8, 0, y + TIPKEY - 4.7, {{0, hex(0xFFFFFF)}, {1, hex(0xDCE2ED)}}));
     cairo_fill(cr);
-    cairo_pattern_destroy(face);
-}
-
-// The robot in miniature, feet at the bottom middle, facing right.
-void iconRobot(cairo_t* cr, const SpriteDef&) {
-    for (double x : {7.0, 17.0}) {
-        circle(cr, x, 30.5, 3.2);
-        fillOutline(cr, hex(0x3A4058), ink::OUTLINE, 1);
-    }
-    roundRect(cr, 3.5, 16, 17, 13, 5.5);
-    fillOutline(cr, linear(0, 16, 0, 29, {{0, hex(0xF4F7FB)}, {1, hex(0xC3CEDD)}}), ink::OUTLINE, 1.1);
-    roundRect(cr, 12, 20, 6, 5, 1.5);
-    set(cr, ink::TEAL);
-    cairo_fill(cr);
-    roundRect(cr, 3.5, 4.5, 17, 12, 4.5);
-    fillOutline(cr, linear(0, 4, 0, 16, {{0, hex(0xF4F7FB)}, {1, hex(0xC3CEDD)}}), ink::OUTLINE, 1.1);
-    roundRect(cr, 8.5, 6.5, 10.5, 8, 2.8);
-    set(cr, ink::SCREEN);
-    cairo_fill(cr);
-    for (double x : {11.5, 16.0}) {
-        ellipse(cr, x, 10.5, 1.1, 1.9);
-        set(cr, ink::CYAN);
-        cairo_fill(cr);
-    }
-    cairo_move_to(cr, 9, 4.5);
-    cairo_line_to(cr, 8, 1.8);
+    cairo_save(cr);
+    cairo_translate(cr, x + TIPKEY / 2, y + TIPKEY / 2 - 1.5);
+    cairo_rotate(cr, turn);
+    arrowPath(cr, 0, 0, 18, 5.5, 9.5);
+    cairo_restore(cr);
     set(cr, ink::OUTLINE);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
-    circle(cr, 8, 1.6, 1.3);
-    set(cr, ink::CORAL);
     cairo_fill(cr);
 }
 
-void streaks(cairo_t* cr, const SpriteDef&) {
-    for (auto [y, x0] : {std::pair{3.5, 3.0}, std::pair{7.0, 0.8}, std::pair{10.5, 4.0}}) {
-        cairo_move_to(cr, x0, y);
-        cairo_line_to(cr, 13, y);
-    }
-    set(cr, hex(0x6C7894, 0.8));
-    cairo_set_line_width(cr, 1.6);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_stroke(cr);
+void tipFont(cairo_t* cr) {
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, TIPWORDSIZE);
 }
 
-void box(cairo_t* cr, const SpriteDef&) {
-    roundRect(cr, 1, 1, 12, 12, 1.5);
-    fillOutline(cr, linear(0, 1, 0, 13, {{0, hex(0xD9A566)}, {1, hex(0xA66F34)}}), ink::OUTLINE, 1.1);
-    cairo_move_to(cr, 2, 2);
-    cairo_line_to(cr, 12, 12);
-    cairo_move_to(cr, 12, 2);
-    cairo_line_to(cr, 2, 12);
-    set(cr, hex(0x7A4A1E, 0.7));
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+double wordWidth(cairo_t* cr, const char* word) {
+    tipFont(cr);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, word, &e);
+    return e.x_advance;
 }
 
-void arc(cairo_t* cr, const SpriteDef&) {
+// White with the soft dark outline, like the game's other words on the play field; `x` is
+// where the word starts, `mid` the height of the hint's middle. Every word sits on the same
+// baseline, with its tall letters centred, so a descender does not lift it.
+void tipWord(cairo_t* cr, const char* word, double x, double mid) {
+    tipFont(cr);
+    cairo_text_extents_t tall;
+    cairo_text_extents(cr, "lk", &tall);
     cairo_new_path(cr);
-    cairo_move_to(cr, 3, 27);
-    cairo_curve_to(cr, 6, 3, 30, 1, 35, 20);
-    double dashes[] = {3, 2.6};
-    cairo_set_dash(cr, dashes, 2, 0);
-    set(cr, hex(0x6C7894, 0.9));
-    cairo_set_line_width(cr, 1.8);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_stroke(cr);
-    cairo_set_dash(cr, nullptr, 0, 0);
-    cairo_move_to(cr, 30.5, 18);
-    cairo_line_to(cr, 36, 26);
-    cairo_line_to(cr, 39, 16.5);
-    set(cr, hex(0x6C7894, 0.9));
-    cairo_set_line_width(cr, 1.8);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
+    cairo_move_to(cr, x, mid - tall.y_bearing / 2);
+    cairo_text_path(cr, word);
+    whiteGlyph(cr, 3.2);
 }
+
+void tipPlus(cairo_t* cr, double x, double mid) {
+    cairo_rectangle(cr, x + 1, mid - 1.3, TIPPLUS - 2, 2.6);
+    cairo_rectangle(cr, x + TIPPLUS / 2 - 1.3, mid - 4, 2.6, 8);
+    whiteGlyph(cr, 2);
+}
+
+// One hint: its caps (arrows turned as given, joined by "+") and its word, centred on the
+// plate; the word comes first when `wordFirst` is set, so the right-hand hints mirror the
+// left-hand ones.
+void tip(cairo_t* cr, const SpriteDef& d, std::initializer_list<double> turns, const char* word,
+         bool wordFirst) {
+    tipPlate(cr, d);
+    double keys = turns.size() * TIPKEY + (turns.size() - 1) * (TIPPLUS + 2 * TIPKEYGAP);
+    double text = wordWidth(cr, word);
+    double x = (d.width - keys - TIPWORDGAP - text) / 2, mid = d.height / 2;
+    if (wordFirst) {
+        tipWord(cr, word, x, mid);
+        x += text + TIPWORDGAP;
+    }
+    bool first = true;
+    for (double turn : turns) {
+        if (!first) {
+            tipPlus(cr, x + TIPKEYGAP, mid);
+            x += TIPPLUS + 2 * TIPKEYGAP;
+        }
+        first = false;
+        tipKey(cr, x, mid - TIPKEY / 2, turn);
+        x += TIPKEY;
+    }
+    if (!wordFirst) tipWord(cr, word, x + TIPWORDGAP, mid);
+}
+
+constexpr double LEFTKEY = PI, RIGHTKEY = 0, UPKEY = -PI / 2, DOWNKEY = PI / 2;
+
+void tipWalkLeft(cairo_t* cr, const SpriteDef& d) { tip(cr, d, {LEFTKEY}, "walk", false); }
+void tipWalkRight(cairo_t* cr, const SpriteDef& d) { tip(cr, d, {RIGHTKEY}, "walk", true); }
+void tipJumpLeft(cairo_t* cr, const SpriteDef& d) { tip(cr, d, {LEFTKEY, UPKEY}, "jump", false); }
+void tipJumpRight(cairo_t* cr, const SpriteDef& d) { tip(cr, d, {UPKEY, RIGHTKEY}, "jump", true); }
+void tipCarry(cairo_t* cr, const SpriteDef& d) { tip(cr, d, {DOWNKEY}, "carry", false); }
 
 // The panel's nine-slice: each piece has the same profile across its outer band (a soft
 // shadow, the rim, then the fill), so the pieces join without a seam.
@@ -460,12 +463,11 @@ void interfacePainters(PainterTable& t) {
     t["icon_arrow"] = iconArrow;
     t["icon_jump"] = iconJump;
     t["icon_carry"] = iconCarry;
-    t["tip_card"] = tipCard;
-    t["icon_keycap"] = keycap;
-    t["icon_robot"] = iconRobot;
-    t["icon_streaks"] = streaks;
-    t["icon_box"] = box;
-    t["icon_arc"] = arc;
+    t["tip_walk_left"] = tipWalkLeft;
+    t["tip_walk_right"] = tipWalkRight;
+    t["tip_jump_left"] = tipJumpLeft;
+    t["tip_jump_right"] = tipJumpRight;
+    t["tip_carry"] = tipCarry;
     t["panel_corner"] = panelCorner;
     t["panel_edge"] = panelEdge;
     t["panel_fill"] = panelFill;
