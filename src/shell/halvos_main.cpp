@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "shell/catalogue.h"
 #include "shell/fallback_stage.h"
+#include "shell/legible.h"
 #include "shell/pause_screen.h"
 #include "shell/publish_panel.h"
 #include "shell/stage_cards.h"
@@ -102,6 +103,9 @@ void HalvosMain::init() {
     connections_.push_back(platform.root.pointer.onPress(*pauseScreen->btnResume, [this](PointerEvent&) { resumeStage(); }));
     connections_.push_back(platform.root.pointer.onPress(*pauseScreen->btnRestartStage, [this](PointerEvent&) { restartStage(); }));
     connections_.push_back(platform.root.pointer.onPress(*pauseScreen->btnLeaveStage, [this](PointerEvent&) { leaveStage(); }));
+    // After the wrapper has fitted the canvas to the window.
+    resizeConnection_ = platform.root.resized.connect([this](int, int) { fitToCanvas(scaleX); });
+    fitToCanvas(scaleX);
     // Before any engine's: Escape is the shell's, the stage never sees it.
     keyConnection_ = platform.root.keyDown.connect([this](KeyEvent& e) { keyed(e); });
     tickConnection_ = platform.root.frameTick.connect([this] {
@@ -385,6 +389,16 @@ void HalvosMain::keyed(KeyEvent& e) {
     } else {
         openPause(true);
     }
+}
+
+void HalvosMain::fitToCanvas(double s) {
+    // The panel's smallest words are 13 units high; it grows about the canvas's middle.
+    double k = legibleScale(s, 13, 460, 250);
+    pauseScreen->scaleX = pauseScreen->scaleY = k;
+    double c = legibleScale(s, 17, 360, 104);
+    // The name's bar and the card grow from the top middle of the canvas, where they stand.
+    cards->scaleX = cards->scaleY = c;
+    cards->x = 512 * (1 - c);
 }
 
 void HalvosMain::openPause(bool byPlayer) {

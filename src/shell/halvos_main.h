@@ -88,6 +88,9 @@ public:
     void leaveStage();
     // The stage's name, then its cleared card.
     std::unique_ptr<StageCards> cards;
+    // Grows the words over a stage (the pause panel, the stage's name and card) back to a
+    // readable size in small windows; `canvasScale` is this node's scale.
+    void fitToCanvas(double canvasScale);
     // Every filled slot of the stage store in the catalogue form, also said on the console.
     std::string exportAllStages();
 
@@ -142,7 +145,8 @@ private:
     // Ends a test play without its outcome: a published stage that comes in its middle
     // replaces it, and its end is not the test's.
     void dropTestPlay();
-    Connection activateConnection_, deactivateConnection_, endConnection_, keyConnection_, tickConnection_;
+    Connection activateConnection_, deactivateConnection_, endConnection_, keyConnection_, tickConnection_,
+        resizeConnection_;
     void keyed(KeyEvent& e);
     void showPause();
     void hidePause();

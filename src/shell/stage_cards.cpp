@@ -12,8 +12,9 @@ namespace halvo {
 
 namespace {
 
-// The name's bar along the top of the canvas, clear of the stage's middle.
-constexpr double NAMEY = 16, NAMESIZE = 18, NAMEPAD = 7;
+// The name's bar near the top of the canvas, clear of the stage's middle and under the row
+// the first stages' hints take when they stand lifted.
+constexpr double NAMEY = 68, NAMESIZE = 18, NAMEPAD = 7;
 constexpr double NAMEWIDTH = 420;
 constexpr uint32_t PLATE = 0x1C222CA8;
 // The card, centred over the upper part of the canvas, above the robot's usual place.

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "shell/catalogue.h"
 #include "shell/halvos_main.h"
+#include "shell/legible.h"
 #include "shell/slot_panel.h"
 #include "shell/slot_tools.h"
 #include "assets/placed_children.h"
@@ -34,8 +35,12 @@ constexpr double NUMBERSIZE = 22;
 constexpr double NUMBERTOP = -14;
 constexpr uint32_t NUMBERCOLOUR = 0xFFFFFFFF;
 
-// The keys of play, for a player at a keyboard, under the grid of boxes.
+// The keys of play, for a player at a keyboard, under the grid of boxes; in two lines where
+// the window is too narrow for one at a readable size.
 constexpr char KEYSLINE[] = "Left, Right: walk     Up: jump     Down: pick up, put down     Backspace: leave the stage";
+constexpr char KEYSFIRST[] = "Left, Right: walk     Up: jump";
+constexpr char KEYSSECOND[] = "Down: pick up, put down     Backspace: leave the stage";
+constexpr double KEYSMAX = 30;
 constexpr double KEYSSIZE = 14;
 constexpr double KEYSY = 200;
 constexpr uint32_t KEYSCOLOUR = 0x1F3A66C0;
@@ -59,6 +64,7 @@ constexpr char EDITORCAPTION[] = "open in the editor";
 constexpr double CAPTIONSIZE = 15;
 constexpr double CAPTIONGAP = 18;  // from the box's centre to the text
 constexpr double CAPTIONWIDTH = 150;
+constexpr double CAPTIONMAX = 21;  // the most they grow in a small window, clear of each other
 constexpr uint32_t CAPTIONCOLOUR = 0x1F3A66FF;
 
 // Positions of the buttons made at run time, in the screen's units.
@@ -122,15 +128,15 @@ CheckBox::CheckBox() : Clip(AssetLibrary::timeline("CheckBox")) {
     setSelected(false);
 }
 
-void CheckBox::setCaption(const std::string& text, double width) {
+void CheckBox::setCaption(const std::string& text, double width, double size) {
     caption_.text = text;
-    caption_.size = CAPTIONSIZE;
+    caption_.size = size;
     caption_.rgba = CAPTIONCOLOUR;
     caption_.x = CAPTIONGAP;
-    caption_.y = -CAPTIONSIZE * 0.7;
+    caption_.y = -size * 0.7;
     // Text has no size the hit test knows of; a clear rectangle stands in for it.
     captionArea_.items.clear();
-    captionArea_.addRect(CAPTIONGAP, -CAPTIONSIZE * 0.8, width, CAPTIONSIZE * 1.6, 0x00000000);
+    captionArea_.addRect(CAPTIONGAP, -size * 0.8, width, size * 1.6, 0x00000000);
     if (!caption_.parent()) {
         addChild(&captionArea_);
         addChild(&caption_);
@@ -211,16 +217,19 @@ StageSelect::StageSelect(Platform& p) : platform(p) {
         } else if (n == "check_editor") {
             check_editor = std::make_unique<CheckBox>();
             placeAuthored(*this, *check_editor, "StageSelect", n);
-            check_editor->setCaption(EDITORCAPTION, CAPTIONWIDTH);
+            check_editor->setCaption(EDITORCAPTION, CAPTIONWIDTH, CAPTIONSIZE);
         } else if (n == "resetScreen") {
             resetScreen = std::make_unique<ResetScreen>();
             placeAuthored(*this, *resetScreen, "StageSelect", n);
+            resetHome_ = resetScreen->y;
         } else if (n == "editorScreen") {
             editorScreen = std::make_unique<EditorScreen>();
             placeAuthored(*this, *editorScreen, "StageSelect", n);
+            editorHome_ = editorScreen->y;
         } else if (n == "userStagesScreen") {
             userStagesScreen = std::make_unique<UserStagesScreen>();
             placeAuthored(*this, *userStagesScreen, "StageSelect", n);
+            stagesHome_ = userStagesScreen->y;
         }
     }
 }
@@ -251,6 +260,13 @@ void StageSelect::init() {
     keysLine->y = KEYSY;
     keysLine->mouseEnabled = false;
     addChild(keysLine.get());
+    keysLine2 = std::make_unique<Label>();
+    keysLine2->text = KEYSSECOND;
+    keysLine2->centred = true;
+    keysLine2->rgba = KEYSCOLOUR;
+    keysLine2->mouseEnabled = false;
+    keysLine2->visible = false;
+    addChild(keysLine2.get());
 
     if (main && !main->savesData) {
         notSavedLine = std::make_unique<Label>();
@@ -302,6 +318,11 @@ void StageSelect::init() {
     allClearedLine->mouseEnabled = false;
     allClearedLine->visible = false;
     addChild(allClearedLine.get());
+
+    // After the canvas is fitted to the new size (the wrapper hears of it first).
+    connections_.push_back(platform.root.resized.connect([this](int, int) {
+        if (parent()) fitToCanvas(parent()->scaleX);
+    }));
 
     keys.clear();
     connections_.push_back(platform.root.keyDown.connect([this](KeyEvent& e) { keyed(e); }));
@@ -374,6 +395,7 @@ void StageSelect::init() {
     addChild(&tipPlate);
     addChild(&tipText);
     showTooltip(nullptr);
+    fitToCanvas(parent() ? parent()->scaleX : 1);
     connections_.push_back(platform.root.pointer.onClick(
         *check_editor, [this](PointerEvent&) { check_editor->setSelected(!check_editor->selected); }));
 
@@ -470,6 +492,39 @@ void StageSelect::moveFocus(int step) {
 }
 
 void StageSelect::showAllCleared(bool on) { allClearedLine->visible = on; }
+
+void StageSelect::fitToCanvas(double s) {
+    if (!(s > 0)) s = 1;
+    // The keys: one line while it can be read, else two of a size that can.
+    double size = std::clamp(MINTEXTPIXELS / s, KEYSSIZE, KEYSMAX);
+    bool split = size > KEYSSIZE;
+    keysLine->text = split ? KEYSFIRST : KEYSLINE;
+    keysLine->size = keysLine2->size = size;
+    keysLine->y = split ? KEYSY - size * 0.4 : KEYSY;
+    keysLine2->y = keysLine->y + size * 1.3;
+    keysLine2->visible = split && keysLine->visible;
+    // The captions grow as far as their neighbours leave room.
+    double caption = std::clamp(MINTEXTPIXELS / s, CAPTIONSIZE, CAPTIONMAX);
+    check_editor->setCaption(EDITORCAPTION, CAPTIONWIDTH * caption / CAPTIONSIZE, caption);
+    if (slotsCaption) {
+        // Grown, it would run into the check box's words: it steps down a line instead.
+        slotsCaption->size = caption;
+        slotsCaption->y = caption > CAPTIONSIZE ? SLOTSCAPTIONY + caption * 1.1 : SLOTSCAPTIONY;
+    }
+    // The panels grow about their places, kept inside the canvas (this screen's origin is
+    // the canvas's (512, 480)).
+    struct Panel {
+        Node* node;
+        double w, h, text, y;
+    } panels[] = {{resetScreen.get(), 520, 300, 13, resetHome_},
+                  {editorScreen.get(), 520, 300, 12, editorHome_},
+                  {userStagesScreen.get(), 640, 540, 13, stagesHome_}};
+    for (const Panel& p : panels) {
+        double k = legibleScale(s, p.text, p.w, p.h);
+        p.node->scaleX = p.node->scaleY = k;
+        p.node->y = keptInside(p.y, p.h * k, -24);
+    }
+}
 
 void StageSelect::showTooltip(const Node* over) {
     auto it = over ? tooltips.find(over) : tooltips.end();
@@ -625,6 +680,7 @@ void StageSelect::setBtnVis(bool v) {
     }
     upgradeLayer->visible = v && !storeUrl.empty();
     if (!v) showTooltip(nullptr);
+    keysLine2->visible = v && keysLine->text != KEYSLINE;
     if (focusRing) focusRing->visible = v && focus > 0;
 }
 

@@ -49,7 +49,7 @@ public:
     bool selected = false;
     void setSelected(bool on);
     // The words beside the box, which take a click as the box does.
-    void setCaption(const std::string& text, double width);
+    void setCaption(const std::string& text, double width, double size);
 
 private:
     Label caption_;
@@ -159,6 +159,11 @@ public:
     void toggleEditor();
     void toggleUserStages();
     void toggleSlots();
+    // Lays the words and panels out for the canvas's scale in the window (1 at 1024 x 912), so
+    // they can be read in small windows too.
+    void fitToCanvas(double canvasScale);
+    // The second half of the keys line, where it is broken in two.
+    std::unique_ptr<Label> keysLine2;
     // Shows or hides every button at once, so that no second panel opens over a first.
     void setBtnVis(bool v);
     void upgradePressed();
@@ -172,6 +177,8 @@ private:
     void onPress(Node& node, std::function<void()> fn);
     void flushSettings();
     std::vector<Connection> connections_;
+    // Where the layout puts the panels' middles, before they grow in small windows.
+    double resetHome_ = 0, editorHome_ = 0, stagesHome_ = 0;
     // Without a shell's settings store, one that lives in memory.
     std::unique_ptr<LocalStore> ownSettings_;
 };

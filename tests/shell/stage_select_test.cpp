@@ -18,6 +18,7 @@
 #include "platform/local_store.h"
 #include "platform/platform.h"
 #include "shell/halvos_main.h"
+#include "shell/legible.h"
 #include "shell/slot_panel.h"
 #include "shell/slot_tools.h"
 #include "shell/user_stages_screen.h"
@@ -507,6 +508,42 @@ TEST_F(SelectScreen, IconButtonsSayWhatTheyDoUnderThePointer) {
     hover(*select->resetBtn);
     press(*select->resetBtn);
     EXPECT_FALSE(select->tipText.visible) << "gone with the buttons under a panel";
+}
+
+// In a small window the words grow back to a readable size and the panels with them, inside
+// the canvas; at the canvas's own size nothing moves.
+TEST_F(SelectScreen, WordsAndPanelsStayReadableInSmallWindows) {
+    auto pixelsHigh = [&](const Label& l) { return l.size * l.globalTransform().d; };
+    EXPECT_EQ(select->keysLine->size, 14);
+    EXPECT_FALSE(select->keysLine2->visible);
+    EXPECT_EQ(select->resetScreen->scaleX, 1);
+
+    struct Size {
+        int w, h;
+    } sizes[] = {{400, 800}, {800, 600}, {1366, 768}, {2560, 1440}};
+    for (const Size& z : sizes) {
+        p.root.dispatchResize(z.w, z.h);
+        SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+        EXPECT_GE(pixelsHigh(*select->keysLine), MINTEXTPIXELS - 1e-9);
+        EXPECT_EQ(select->keysLine2->visible, select->keysLine->size > 14);
+        // Every panel, grown or not, lies inside the canvas with its words readable.
+        for (const Node* panel : {static_cast<const Node*>(select->resetScreen.get()),
+                                  static_cast<const Node*>(select->editorScreen.get()),
+                                  static_cast<const Node*>(select->userStagesScreen.get())}) {
+            Rect r = panel->bounds(main);
+            EXPECT_GE(r.y, 0) << panel->name;
+            EXPECT_LE(r.bottom(), HalvoWrapper::CANVASHEIGHT) << panel->name;
+            EXPECT_GE(r.x, 0);
+            EXPECT_LE(r.right(), HalvoWrapper::CANVASWIDTH);
+        }
+        EXPECT_GE(pixelsHigh(select->resetScreen->warning), MINTEXTPIXELS - 1e-9);
+        // Grown, the slots' caption steps down out of the way of the check box's words.
+        if (select->slotsCaption->size > 15) EXPECT_GT(select->slotsCaption->y, -16);
+    }
+    p.root.dispatchResize(1024, 912);
+    EXPECT_NE(select->keysLine->text.find("Backspace"), std::string::npos) << "one line again";
+    EXPECT_FALSE(select->keysLine2->visible);
+    EXPECT_EQ(select->resetScreen->scaleX, 1);
 }
 
 // Winning the last stage brings the screen back saying so, until a stage starts again.

@@ -381,8 +381,10 @@ bool TreeRenderer::copyQuad(SDL_Texture* t, const SDL_Rect* src, const Quad& q, 
     // Edges on whole pixels, each rounded on its own: two pieces that meet in the tree (the
     // halves' ground at the seam, a panel's parts) meet on the screen too, with no pixel of
     // sky between them, at any window scale.
-    double x0 = std::round(left), x1 = std::round(left + w);
-    double y0 = std::round(q[0].y), y1 = std::round(q[0].y + h);
+    // An edge reached two ways can land a hair either side of a half pixel; both round down.
+    auto snap = [](double v) { return std::floor(v + 0.5 - 1e-6); };
+    double x0 = snap(left), x1 = snap(left + w);
+    double y0 = snap(q[0].y), y1 = snap(q[0].y + h);
     if (x1 <= x0 || y1 <= y0) return true;  // smaller than a pixel: nothing shows
     SDL_FRect dst{float(x0), float(y0), float(x1 - x0), float(y1 - y0)};
     SDL_SetTextureColorMod(t, c.r, c.g, c.b);
