@@ -560,6 +560,14 @@ void StageSelect::keyed(KeyEvent& e) {
     if (!visible) return;
     keys[e.keyCode] = true;
     if (e.keyCode == keycode::SLASH && slotTools) slotTools->exportSlots();
+    // Escape closes the panel that is open, as its back or cancel button does.
+    if (e.keyCode == keycode::ESCAPE) {
+        if (resetScreen->visible) toggleReset();
+        else if (editorScreen->visible) toggleEditor();
+        else if (userStagesScreen->visible) toggleUserStages();
+        else if (slotPanel && slotPanel->visible) toggleSlots();
+        return;
+    }
     // The boxes take the arrows and Enter only while no panel lies over them.
     if (!stagesLayer->visible) return;
     switch (e.keyCode) {

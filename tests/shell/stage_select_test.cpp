@@ -466,13 +466,15 @@ TEST_F(SelectScreen, TheStageLeftKeepsTheFocusAndEnterStartsIt) {
     hover(box(16));
     EXPECT_EQ(select->focus, 11);
 
-    // Under a panel, the keys are not the boxes'.
+    // Under a panel, the keys are not the boxes'; Escape closes it.
     press(*select->resetBtn);
     EXPECT_FALSE(select->focusRing->visible);
     key(keycode::ENTER);
     EXPECT_EQ(main->engine, nullptr);
-    press(*select->resetScreen->cancelBtn);
+    key(keycode::ESCAPE);
+    EXPECT_FALSE(select->resetScreen->visible);
     EXPECT_TRUE(select->focusRing->visible);
+    EXPECT_EQ(select->progress(), 13) << "closed as by cancel";
 
     // With the editor box ticked, Space opens the focused stage in the editor.
     press(*select->check_editor);
