@@ -39,6 +39,18 @@ void panel(Parts& out, double w, double h, std::string_view icon) {
     add(out, icon, 0, -h / 2 + 30, 1.2, 1.2, 0, 0.9);
 }
 
+// The game's name above the select screen, centred on its origin, with the robot beside it.
+void titleLogo(int, Parts& out) {
+    constexpr double SCALE = 2;  // the word is drawn at half its size
+    add(out, "title_logo", 0, 0, SCALE, SCALE);
+    // At rest, facing the word, its wheels on the letters' baseline.
+    constexpr double ROBOTX = 246, ROBOTY = 58, ROBOTSCALE = 1.7;
+    place(out, lookOf("Player", 1), ROBOTX, ROBOTY, ROBOTSCALE, 0, true);
+    HeadPose head = playerHeadPose(1);
+    place(out, lookOf("PlayerHead", 1), ROBOTX - head.x * ROBOTSCALE, ROBOTY + head.y * ROBOTSCALE, ROBOTSCALE,
+          -head.rotation, true);
+}
+
 }  // namespace
 
 void menuLooks(LookTable& t) {
@@ -62,6 +74,7 @@ void menuLooks(LookTable& t) {
         if (f == 2) add(out, "icon_check", 0, 0, 0.72, 0.72);
     });
     t.add("FocusRing", [](int, Parts& out) { add(out, "sel_box_focus"); });
+    t.add("TitleLogo", titleLogo);
     t.add("StageCard", [](int, Parts& out) { ninePatch(out, -180, -52, 360, 104); });
     t.add("PauseScreen", [](int, Parts& out) { panel(out, 460, 250, "icon_pause"); });
     t.add("btnResume", [](int, Parts& out) { pillButton(out, "icon_resume"); });

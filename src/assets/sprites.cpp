@@ -127,6 +127,7 @@ const std::vector<SpriteDef> SPRITES = {
     {"icon_check", 30, 30, 15, 15},
     {"icon_cross", 30, 30, 15, 15},
     {"icon_back", 30, 30, 15, 15},
+    {"title_logo", 216, 68, 108, 34},  // shown at twice this size
 
     // The canvas background and the cover over its edges: small strips and glows, stretched.
     {"bg_sky", 16, 228, 0, 0},
@@ -134,6 +135,23 @@ const std::vector<SpriteDef> SPRITES = {
     {"bg_cloud", 120, 48, 60, 24},
     {"bg_hill", 256, 64, 128, 64},
     {"bg_seam", 16, 24, 0, 12},
+    // The other settings' backgrounds, shown at twice these sizes.
+    {"bg_cave", 8, 114, 0, 0},
+    {"bg_hall", 8, 114, 0, 0},
+    {"bg_dusk", 8, 114, 0, 0},
+    {"bg_shaft", 32, 114, 16, 0},
+    {"bg_rocks", 96, 48, 48, 48},
+    {"bg_pillar", 24, 228, 12, 0},
+    {"bg_stalactites", 128, 40, 0, 0},
+    {"bg_crystal", 24, 24, 12, 24},
+    {"bg_window", 48, 64, 24, 0},
+    {"bg_girder", 96, 12, 0, 0},
+    {"bg_pipe", 8, 8, 0, 4},
+    {"bg_flange", 4, 10, 2, 5},
+    {"bg_gear", 48, 48, 24, 24},
+    {"bg_cone", 128, 64, 64, 64},
+    {"bg_ridge", 192, 32, 0, 32},
+    {"bg_plume", 64, 40, 32, 20},
     {"cover_edge", 8, 40, 0, 0},
     {"cover_corner", 40, 40, 0, 0},
 };

@@ -40,10 +40,12 @@ void interfaceAndEffects(const Add& add) {
     looks(add("btn_music"), {"on", "off"});
     looks(add("btn_sound"), {"on", "off"});
     looks(add("CheckBox"), {"unchecked", "checked"});
+    // The canvas's background, one look a stage setting; the select screen shows the first.
+    looks(add("BgBox"), {"meadow", "caves", "factory", "volcano"});
     for (const char* name : {"ResetBtn", "CreditsBtn", "EditorBtn", "StagesButton", "btnUpgrade",
                              "ConfirmBtn", "CancelBtn", "btn_back", "ResetScreen", "EditorScreen",
                              "UserStagesScreen", "SlotsBtn", "SlotsScreen", "StageListItem", "btnPlayStage", "PublishScreen",
-                             "btnTakeDown", "BgBox", "Cover", "FocusRing", "StageCard", "PauseScreen", "btnResume",
+                             "btnTakeDown", "Cover", "FocusRing", "TitleLogo", "StageCard", "PauseScreen", "btnResume",
                              "btnRestartStage", "btnLeaveStage"})
         still(add(name));
 }

@@ -19,6 +19,7 @@
 #include "sim/key_script.h"
 #include "sim/make_engine.h"
 #include "world/leading_integer.h"
+#include "world/stage_setting.h"
 #include "world/stage_text.h"
 
 namespace halvo {
@@ -280,6 +281,8 @@ void HalvosMain::buildEngine(const StageDescription& stage, bool editorMode, con
         };
     }
     engine_ = makeEngine(platform, *this, stage, options);
+    // The sky of the stage's setting, behind its ground.
+    bgBox->gotoAndStop(int(settingOfStage(key)) + 1);
     engine = engine_.get();
     endConnection_ = engine->ended.connect([this](bool won, const std::string& k) { stageEnd(won, k); });
     SoundControl::playMusic("game1");
@@ -320,6 +323,7 @@ void HalvosMain::destroyEngine() {
 
 void HalvosMain::selectScreen(bool menuMusic) {
     stageSelect->visible = true;
+    bgBox->gotoAndStop(1);
     addChild(stageSelect.get());
     if (menuMusic) SoundControl::playMusic("menu1");
 }

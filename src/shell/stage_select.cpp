@@ -25,10 +25,8 @@ const char* const StageSelect::STOREURL = HALVO_STORE_URL;
 
 namespace {
 
-// The title, centred above the buttons, in the screen's units (origin at canvas (512, 480)).
-constexpr double TITLESIZE = 96;
-constexpr double TITLEY = -300;
-constexpr uint32_t TITLECOLOUR = 0xFFFFFFF0;
+// The logo, centred above the buttons, in the screen's units (origin at canvas (512, 480)).
+constexpr double TITLEY = -245;
 
 // The numbers on the boxes: white, bold, centred on the box.
 constexpr double NUMBERSIZE = 22;
@@ -58,6 +56,7 @@ constexpr uint32_t TIPCOLOUR = 0x1C222CD8;
 constexpr char ALLCLEAREDLINE[] = "All twenty stages cleared. Well done!";
 constexpr double ALLCLEAREDSIZE = 20;
 constexpr double ALLCLEAREDY = -150;
+constexpr uint32_t ALLCLEAREDCOLOUR = 0xFFFFFFF0;
 
 // The editor check box's caption: left of it the box, in the screen's dark blue ink.
 constexpr char EDITORCAPTION[] = "open in the editor";
@@ -242,12 +241,8 @@ void StageSelect::onPress(Node& node, std::function<void()> fn) {
 
 void StageSelect::init() {
     if (main) slotTools = std::make_unique<SlotTools>(*main);
-    title = std::make_unique<Label>();
-    title->text = "HALVO";
-    title->size = TITLESIZE;
-    title->bold = true;
-    title->centred = true;
-    title->rgba = TITLECOLOUR;
+    title = std::make_unique<Clip>(AssetLibrary::timeline("TitleLogo"));
+    title->name = "TitleLogo";
     title->y = TITLEY;
     title->mouseEnabled = false;
     addChild(title.get());
@@ -313,7 +308,7 @@ void StageSelect::init() {
     allClearedLine->size = ALLCLEAREDSIZE;
     allClearedLine->bold = true;
     allClearedLine->centred = true;
-    allClearedLine->rgba = TITLECOLOUR;
+    allClearedLine->rgba = ALLCLEAREDCOLOUR;
     allClearedLine->y = ALLCLEAREDY;
     allClearedLine->mouseEnabled = false;
     allClearedLine->visible = false;

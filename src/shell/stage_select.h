@@ -106,7 +106,7 @@ public:
     LocalStore* settings = nullptr;
 
     // The boxes and the reset and credits buttons, shown and hidden together.
-    std::unique_ptr<Label> title;  // the game's name above everything
+    std::unique_ptr<Clip> title;  // the game's logo above everything
     std::unique_ptr<Label> keysLine;  // the keys, in one line under the boxes
     // Under the keys, only while another copy of the game holds the data directory.
     std::unique_ptr<Label> notSavedLine;

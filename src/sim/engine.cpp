@@ -11,6 +11,7 @@
 #include "sim/enemy.h"
 #include "sim/player.h"
 #include "sim/player_control.h"
+#include "world/stage_setting.h"
 
 namespace halvo {
 
@@ -103,7 +104,7 @@ void HalvosEngine::buildFromXML(const StageDescription& stage, const std::string
 
 void HalvosEngine::drawBackdrop(bool top, double left) {
     Layer& blockLayer = top ? *blockLayerTop : *blockLayerBottom;
-    auto raster = makeBackdrop(blockLayer, left, top);
+    auto raster = makeBackdrop(blockLayer, left, top, settingOfStage(stageNum));
     if (!raster) return;
     (top ? dirtLayerTop : dirtLayerBottom)->addChild(raster.get());
     (top ? backdropTop : backdropBottom) = std::move(raster);

@@ -347,5 +347,19 @@ TEST_F(Shell, AStageSaysItsNameAtFirstAndItsTimeWhenCleared) {
     EXPECT_FALSE(cards.name.visible) << "the editor has its own words";
 }
 
+// Each group of five stages has a sky of its own; the select screen has the first.
+TEST_F(Shell, TheBackgroundFollowsTheStagesSetting) {
+    struct Case {
+        const char* key;
+        int frame;
+    } cases[] = {{"1", 1}, {"6", 2}, {"15", 3}, {"20", 4}, {"21", 1}, {"published_4", 1}};
+    for (const Case& c : cases) {
+        main->runStage(c.key, false);
+        EXPECT_EQ(main->bgBox->currentFrame(), c.frame) << c.key;
+    }
+    main->stageEnd(false, "20");
+    EXPECT_EQ(main->bgBox->currentFrame(), 1);
+}
+
 }  // namespace
 }  // namespace halvo

@@ -540,7 +540,9 @@ TEST_F(SelectScreen, WordsAndPanelsStayReadableInSmallWindows) {
         }
         EXPECT_GE(pixelsHigh(select->resetScreen->warning), MINTEXTPIXELS - 1e-9);
         // Grown, the slots' caption steps down out of the way of the check box's words.
-        if (select->slotsCaption->size > 15) EXPECT_GT(select->slotsCaption->y, -16);
+        if (select->slotsCaption->size > 15) {
+            EXPECT_GT(select->slotsCaption->y, -16);
+        }
     }
     p.root.dispatchResize(1024, 912);
     EXPECT_NE(select->keysLine->text.find("Backspace"), std::string::npos) << "one line again";

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "test_support.h"
+#include "world/stage_setting.h"
 
 namespace halvo {
 namespace {
@@ -11,6 +16,37 @@ using test::Stage;
 using test::stage;
 
 uint32_t pixel(const Raster& r, int x, int y) { return r.pixels[std::size_t(y) * r.width + x]; }
+uint32_t opacity(uint32_t p) { return p & 0xFF; }
+int brightness(uint32_t p) { return int((p >> 24) * 3 + (p >> 16 & 0xFF) * 6 + (p >> 8 & 0xFF)) / 10; }
+// The mean brightness of raster row y from x0 to x1 (exclusive).
+int rowBrightness(const Raster& r, int y, int x0, int x1) {
+    int sum = 0;
+    for (int x = x0; x < x1; ++x) sum += brightness(pixel(r, x, y));
+    return sum / (x1 - x0);
+}
+
+// A stage built under a stage key, which chooses the setting its ground is finished in.
+struct KeyedStage {
+    Platform platform;
+    std::unique_ptr<HalvosEngine> engine;
+    KeyedStage(const std::string& text, const std::string& key) {
+        SoundControl::attach(platform.audio.get(), &platform.random);
+        StageDescription description;
+        std::string error;
+        EXPECT_TRUE(readStageText(text, description, error)) << error;
+        EngineOptions options;
+        options.key = key;
+        engine = makeEngine(platform, platform.root, description, options);
+    }
+    HalvosEngine* operator->() { return engine.get(); }
+};
+
+// The first stage key of each setting.
+const struct {
+    StageSetting setting;
+    const char* key;
+} SETTINGS[] = {{StageSetting::meadow, "1"}, {StageSetting::caves, "6"}, {StageSetting::factory, "11"},
+                {StageSetting::volcano, "16"}};
 
 TEST(Backdrop, EachHalfGetsARasterOfAQuarterSizePlacedAtTheSeam) {
     Stage s(stage("<blocks><b x=\"-10\" y=\"-3\" sx=\"4\" sy=\"3\" /><b x=\"2\" y=\"-1\" sx=\"6\" sy=\"1\" />"
@@ -38,7 +74,6 @@ TEST(Backdrop, BlocksAreEarthWithADarkGlowOnClearGround) {
     Stage s(stage("<blocks><b x=\"-10\" y=\"-10\" sx=\"1\" sy=\"1\" /><b x=\"0\" y=\"-6\" sx=\"4\" sy=\"2\" />"
                   "<b x=\"9\" y=\"-1\" sx=\"1\" sy=\"1\" /></blocks>"));
     const Raster& r = *s->backdropTop;
-    auto opacity = [](uint32_t p) { return p & 0xFF; };
     // Far from every block: nothing drawn.
     EXPECT_EQ(pixel(r, 60, 60), 0u);
     // Inside the block (x 0..160, y -240..-160 -> raster 100..140, 40..60): earth, red above blue.
@@ -98,6 +133,71 @@ TEST(Backdrop, ManyBigBlocksDrawAsOne) {
     ASSERT_NE(a->backdropBottom, nullptr);
     ASSERT_NE(b->backdropBottom, nullptr);
     EXPECT_EQ(a->backdropBottom->pixels, b->backdropBottom->pixels);
+}
+
+// In the top half a floating block, raster columns 0..80 and rows 0..40, open to its right
+// and below, and one on the seam; in the bottom half a block from the seam down, columns
+// 0..40, beside one that starts lower, columns 60..100 from row 30.
+const std::string FINISHSTAGE = stage(
+    "<blocks><b x=\"0\" y=\"-9\" sx=\"8\" sy=\"4\" /><b x=\"10\" y=\"-2\" sx=\"4\" sy=\"2\" />"
+    "<b x=\"0\" y=\"0\" sx=\"4\" sy=\"8\" /><b x=\"6\" y=\"3\" sx=\"4\" sy=\"5\" /></blocks>");
+
+TEST(Backdrop, EverySettingLightsTheTopEdgeAndRimsTheSidesAndUndersides) {
+    for (const auto& c : SETTINGS) {
+        KeyedStage s(FINISHSTAGE, c.key);
+        const Raster& top = *s->backdropTop;
+        ASSERT_EQ(top.width, 140);
+        ASSERT_EQ(top.height, 90);
+        int surface = rowBrightness(top, 0, 10, 70), body = rowBrightness(top, 25, 10, 70);
+        EXPECT_GT(surface, body + 15) << c.key;
+        // The side next to open space is darker than the body beside it; the underside has a
+        // rim of its own (dark, or lit from below in the volcano).
+        int side = 0, inner = 0;
+        for (int y = 10; y < 30; ++y) side += brightness(pixel(top, 79, y)), inner += brightness(pixel(top, 72, y));
+        EXPECT_LT(side, inner - 10 * 20) << c.key;
+        EXPECT_GT(std::abs(rowBrightness(top, 39, 10, 70) - body), 10) << c.key;
+        // The ground that starts at the seam goes on across it: no lit edge there, unlike
+        // the block that starts lower.
+        const Raster& bottom = *s->backdropBottom;
+        EXPECT_GT(rowBrightness(bottom, 30, 64, 96), rowBrightness(bottom, 0, 4, 36) + 15) << c.key;
+    }
+}
+
+TEST(Backdrop, TheSettingRecoloursTheGroundButKeepsItsShapeAndGlow) {
+    std::vector<std::vector<uint32_t>> looks;
+    KeyedStage plain(FINISHSTAGE, "11");  // the factory grows nothing over its edges
+    for (const auto& c : SETTINGS) {
+        KeyedStage s(FINISHSTAGE, c.key);
+        int grown = 0;
+        for (bool upper : {true, false}) {
+            const Raster& r = *(upper ? s->backdropTop : s->backdropBottom);
+            const Raster& shape = *(upper ? plain->backdropTop : plain->backdropBottom);
+            ASSERT_EQ(r.pixels.size(), shape.pixels.size()) << c.key;
+            for (std::size_t i = 0; i < r.pixels.size(); ++i) {
+                if (opacity(r.pixels[i]) == opacity(shape.pixels[i])) continue;
+                // Only growth over the edges (grass, roots, drips) covers the glow, and wholly.
+                ++grown;
+                EXPECT_EQ(opacity(r.pixels[i]), 0xFFu) << c.key << " at " << i;
+                EXPECT_EQ(shape.pixels[i] & 0xFFFFFF00u, 0u) << c.key << " at " << i;
+            }
+            if (upper) {
+                for (const auto& other : looks) EXPECT_NE(other, r.pixels) << c.key;
+                looks.push_back(r.pixels);
+            }
+        }
+        EXPECT_EQ(grown > 0, c.setting != StageSetting::factory) << c.key;
+    }
+}
+
+// The engine takes the setting from its stage key: stage 26 is in the caves like stage 6,
+// and the same ground comes out every time.
+TEST(Backdrop, TheStageKeyChoosesTheSetting) {
+    KeyedStage six(FINISHSTAGE, "6"), again(FINISHSTAGE, "6"), later(FINISHSTAGE, "26"), one(FINISHSTAGE, "1"),
+        published(FINISHSTAGE, "published_6");
+    EXPECT_EQ(six->backdropTop->pixels, again->backdropTop->pixels);
+    EXPECT_EQ(six->backdropTop->pixels, later->backdropTop->pixels);
+    EXPECT_NE(six->backdropTop->pixels, one->backdropTop->pixels);
+    EXPECT_EQ(one->backdropBottom->pixels, published->backdropBottom->pixels);
 }
 
 }  // namespace

@@ -284,6 +284,137 @@ void back(cairo_t* cr, const SpriteDef&) {
     cairo_fill(cr);
 }
 
+// The title: the game's name in chunky rounded letters, outlined, lit from above, and cut
+// along its middle into a top and a bottom half set a little apart sideways, with the seam's
+// light between them, as the stage is.
+namespace logo {
+constexpr double STROKE = 11, RIM = 2.6;  // the letters' weight and their outline
+constexpr double LEFT = 12, TOP = 10, CAP = 44;  // the first letter's skeleton, and its height
+constexpr double SEAM = TOP + 24;  // the cut, just below the middle, clear of the crossbars
+constexpr double SHIFT = 2.6, GAP = 1.6;  // each half's offset sideways, and the cut's width
+constexpr Rgba INK = hex(0x2B3048);
+
+// The letters' skeletons, stroked with round ends: H, A, L, V, O.
+void letters(cairo_t* cr) {
+    cairo_new_path(cr);
+    double x = LEFT, y = TOP, b = TOP + CAP;
+    auto line = [&](double x0, double y0, double x1, double y1) {
+        cairo_move_to(cr, x0, y0);
+        cairo_line_to(cr, x1, y1);
+    };
+    line(x, y, x, b), line(x + 24, y, x + 24, b), line(x, y + 14, x + 24, y + 14);  // H
+    x += 24 + STROKE + 4;
+    cairo_move_to(cr, x, b), cairo_line_to(cr, x + 13, y), cairo_line_to(cr, x + 26, b);  // A
+    line(x + 5, y + 31, x + 21, y + 31);
+    x += 26 + STROKE + 3;
+    cairo_move_to(cr, x, y), cairo_line_to(cr, x, b), cairo_line_to(cr, x + 20, b);  // L
+    x += 20 + STROKE + 2;
+    cairo_move_to(cr, x, y), cairo_line_to(cr, x + 13, b), cairo_line_to(cr, x + 26, y);  // V
+    x += 26 + STROKE + 4;
+    ellipse(cr, x + 14, y + CAP / 2, 14, CAP / 2);  // O
+}
+
+void stroke(cairo_t* cr, double width) {
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
+// The whole word, uncut: outline, a warm fill from light to deep, and a highlight along
+// the tops of the strokes, kept inside them.
+cairo_pattern_t* word(cairo_t* cr) {
+    cairo_push_group(cr);
+    letters(cr);
+    set(cr, INK);
+    stroke(cr, STROKE + 2 * RIM);
+    cairo_push_group(cr);
+    letters(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    stroke(cr, STROKE);
+    cairo_pattern_t* inside = cairo_pop_group(cr);
+    source(cr, linear(0, TOP - STROKE / 2, 0, TOP + CAP + STROKE / 2,
+                      {{0, hex(0xFFF6C4)}, {0.45, hex(0xFFD64E)}, {1, hex(0xF08A2A)}}));
+    cairo_mask(cr, inside);
+    // Light along the tops of the strokes (the inside less itself lowered), and a gloss
+    // over the upper half.
+    cairo_push_group(cr);
+    set(cr, hex(0xFFFFFF, 0.85));
+    cairo_mask(cr, inside);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+    cairo_translate(cr, 0, 2);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_mask(cr, inside);
+    cairo_translate(cr, 0, -2);
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+    source(cr, linear(0, TOP - STROKE / 2, 0, SEAM, {{0, hex(0xFFFFFF, 0.45)}, {1, hex(0xFFFFFF, 0)}}));
+    cairo_mask(cr, inside);
+    // A shade along the bottoms of the strokes, for weight: the inside less itself raised.
+    cairo_push_group(cr);
+    set(cr, hex(0xC0501C, 0.75));
+    cairo_mask(cr, inside);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+    cairo_translate(cr, 0, -2.2);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_mask(cr, inside);
+    cairo_translate(cr, 0, 2.2);
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+    cairo_pattern_destroy(inside);
+    return cairo_pop_group(cr);
+}
+
+void title(cairo_t* cr, const SpriteDef& d) {
+    cairo_pattern_t* w = word(cr);
+    // The word's outline alone: a shadow under each half, and the faces of the cut.
+    cairo_push_group(cr);
+    letters(cr);
+    set(cr, INK);
+    stroke(cr, STROKE + 2 * RIM);
+    cairo_pattern_t* silhouette = cairo_pop_group(cr);
+    for (int i = 0; i < 2; ++i) {
+        bool upper = i == 0;
+        double dx = upper ? -SHIFT : SHIFT;
+        cairo_save(cr);
+        if (upper) cairo_rectangle(cr, 0, 0, d.width, SEAM - GAP / 2);
+        else cairo_rectangle(cr, 0, SEAM + GAP / 2, d.width, d.height);
+        cairo_clip(cr);
+        cairo_translate(cr, dx, 0);
+        cairo_save(cr);
+        cairo_translate(cr, 0, 3);
+        cairo_set_source(cr, silhouette);
+        cairo_paint_with_alpha(cr, 0.3);
+        cairo_restore(cr);
+        cairo_set_source(cr, w);
+        cairo_paint(cr);
+        // The cut face, outlined like the rest.
+        cairo_new_path(cr);
+        cairo_rectangle(cr, -10, upper ? SEAM - GAP / 2 - RIM : SEAM + GAP / 2, d.width + 20, RIM);
+        cairo_clip(cr);
+        cairo_set_source(cr, silhouette);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    cairo_pattern_destroy(silhouette);
+    cairo_pattern_destroy(w);
+    // The seam's light through the cut, fading toward the ends.
+    cairo_rectangle(cr, 0, SEAM - 2.5, d.width, 5);
+    source(cr, linear(0, 0, d.width, 0, {{0, hex(0xBFF8FF, 0)}, {0.2, hex(0xBFF8FF, 0.5)}, {0.8, hex(0xBFF8FF, 0.5)},
+                                          {1, hex(0xBFF8FF, 0)}}));
+    cairo_pattern_t* fade = linear(0, SEAM - 2.5, 0, SEAM + 2.5, {{0, hex(0, 0)}, {0.5, hex(0, 1)}, {1, hex(0, 0)}});
+    cairo_save(cr);
+    cairo_clip(cr);
+    cairo_mask(cr, fade);
+    cairo_restore(cr);
+    cairo_pattern_destroy(fade);
+    cairo_rectangle(cr, 6, SEAM - 0.4, d.width - 12, 0.8);
+    source(cr, linear(6, 0, d.width - 6, 0, {{0, hex(0xFFFFFF, 0)}, {0.15, hex(0xFFFFFF, 0.9)}, {0.85, hex(0xFFFFFF, 0.9)},
+                                              {1, hex(0xFFFFFF, 0)}}));
+    cairo_fill(cr);
+}
+}  // namespace logo
+
 }  // namespace
 
 void menuPainters(PainterTable& t) {
@@ -310,6 +441,7 @@ void menuPainters(PainterTable& t) {
     t["sel_box_focus"] = focusRing;
     t["icon_pause"] = pause;
     t["icon_resume"] = resume;
+    t["title_logo"] = logo::title;
 }
 
 }  // namespace halvo::bake
