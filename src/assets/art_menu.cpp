@@ -89,7 +89,7 @@ void menuLooks(LookTable& t) {
     t.add("StageListItem", [](int, Parts& out) { add(out, "list_row"); });
     t.add("btnPlayStage", [](int, Parts& out) {
         add(out, "round_button", 0, 0, 0.66, 0.66);
-        add(out, "icon_play", 1, 0, 1.1, 1.1);
+        add(out, "icon_resume", 1, 0, 0.72, 0.72);
     });
     t.add("btnTakeDown", [](int, Parts& out) { add(out, "pill_button", 0, 0, 0.72, 0.62); });
 }

@@ -17,8 +17,8 @@ namespace {
 constexpr double NAMEY = 68, NAMESIZE = 18, NAMEPAD = 7;
 constexpr double NAMEWIDTH = 420;
 constexpr uint32_t PLATE = 0x1C222CA8;
-// The card, centred over the upper part of the canvas, above the robot's usual place.
-constexpr double CARDX = 512, CARDY = 230;
+// The card, centred over the upper part of the canvas, between the name's bar and the hints.
+constexpr double CARDX = 512, CARDY = 142;
 constexpr uint32_t INK = 0x2A3440FF;
 
 void line(Label& l, double x, double y, double size, bool bold, uint32_t rgba) {

@@ -661,6 +661,8 @@ void StageSelect::toggleUserStages() {
         userStagesScreen->getStages();
     }
     setBtnVis(!userStagesScreen->visible);
+    // The list reaches up over the logo.
+    title->visible = !userStagesScreen->visible;
 }
 
 void StageSelect::toggleSlots() {
@@ -669,8 +671,8 @@ void StageSelect::toggleSlots() {
     slotPanel->visible = !slotPanel->visible;
     if (slotPanel->visible) addChild(slotPanel.get());
     setBtnVis(!slotPanel->visible);
-    // The check box lies under the panel.
-    check_editor->visible = !slotPanel->visible;
+    // The check box and the logo lie under the panel.
+    check_editor->visible = title->visible = !slotPanel->visible;
 }
 
 void StageSelect::setBtnVis(bool v) {
