@@ -9,6 +9,7 @@
 //   halvo-bake --menu OUT.png [SCALE]         the select screen as laid out
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,8 +55,10 @@ int main(int argc, char** argv) {
     } else {
         return usage();
     }
-    // Cairo's caches go too, so that a leak checker sees only what the tool itself kept.
+    // Cairo's and fontconfig's caches go too (the hints' words are drawn with a system
+    // font), so that a leak checker sees only what the tool itself kept.
     cairo_debug_reset_static_data();
+    FcFini();
     if (!ok) {
         std::fprintf(stderr, "halvo-bake: %s\n", error.c_str());
         return 1;
