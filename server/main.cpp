@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* VERSION = "halvo-stage-server 1.0";
+constexpr const char* VERSION = "halvo-stage-server " HALVO_VERSION;
 constexpr const char* DEFAULTDB = "halvo-stages.sqlite";
 
 constexpr const char* USAGE =

@@ -30,20 +30,35 @@ int publishedCommand(const std::vector<std::string>& args);
 
 namespace {
 
+// Every command with one line, for --help and after a command line that is wrong.
+constexpr const char* USAGE =
+    "usage: halvo-sim COMMAND [ARG ...]\n"
+    "  export STAGE                     print the stage text as the game writes it\n"
+    "  dump STAGE [--editor]            print the built stage as JSON\n"
+    "  run STAGE --inputs FILE [--frames N] [--seed S] [--editor]\n"
+    "                                   replay keys (COUNT KEYS lines), one JSON line per frame\n"
+    "  time STAGE --inputs FILE [--frames N]\n"
+    "                                   replay without a trace, one JSON line of frame times\n"
+    "  edit STAGE --script FILE [--key N] [--data-dir DIR] [--seed S]\n"
+    "                                   play an editor script (presses, wheel, undo, ...) on STAGE\n"
+    "  verify                           play the built-in stages with their solutions (exit 1\n"
+    "                                   unless all are won)\n"
+    "  catalogue                        print the built-in stages' catalogue text\n"
+    "  store NAME [--data-dir DIR]      print one of the saved stores\n"
+    "  slots OP [ARG ...] [--data-dir DIR]\n"
+    "                                   run one stage slot tool: copy, clear, blank, delete, paste,\n"
+    "                                   play-code, backup, export\n"
+    "  published list | get ID | publish FILE.xml FILE.inputs --name N --user U [--seed S] |\n"
+    "            remove ID TOKEN [--server URL]\n"
+    "                                   the stage server's published stages\n"
+    "  sounds DIR                       write every sound and music piece to DIR as WAV files\n"
+    "  --help                           this text\n"
+    "  --version                        the version\n"
+    "STAGE is a file path, or - for standard input; run and edit also take a built-in stage's\n"
+    "number.\n";
+
 int usage() {
-    std::cerr << "usage: halvo-sim export STAGE | dump STAGE [--editor] |\n"
-                 "       run STAGE --inputs FILE [--frames N] [--seed S] [--editor] |\n"
-                 "       time STAGE --inputs FILE [--frames N] | sounds DIR |\n"
-                 "       edit STAGE --script FILE [--key N] [--data-dir DIR] [--seed S] |\n"
-                 "       verify | catalogue | store NAME [--data-dir DIR] |\n"
-                 "       slots OP [ARG ...] [--data-dir DIR] |\n"
-                 "       published list | get ID | publish FILE.xml FILE.inputs --name N --user U [--seed S] |\n"
-                 "                 remove ID TOKEN [--server URL]\n"
-                 "  STAGE is a file path, or - for standard input; run also takes a built-in\n"
-                 "  stage's number\n"
-                 "  edit opens STAGE (a file or a built-in stage's number) in the editor and plays the\n"
-                 "  script's frames, pointer presses and wheel turns on it\n"
-                 "  verify plays the built-in stages with their solutions (exit 1 unless all are won)\n";
+    std::cerr << USAGE;
     return EXIT_BADINPUT;
 }
 
@@ -88,6 +103,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage();
     const std::string& cmd = args[0];
+    if (cmd == "--help") {
+        std::cout << USAGE;
+        return 0;
+    }
+    if (cmd == "--version") {
+        std::cout << "halvo-sim " << HALVO_VERSION << '\n';
+        return 0;
+    }
     std::string error;
     if (cmd == "export" || cmd == "dump") {
         bool editor = false;

@@ -99,6 +99,10 @@ int main(int argc, char** argv) {
         std::cout << APPUSAGE << '\n';
         return 0;
     }
+    if (options.version) {
+        std::cout << "halvo " << HALVO_VERSION << '\n';
+        return 0;
+    }
 
     Game game;
     // The stage file is read before anything opens, so a bad one fails fast.

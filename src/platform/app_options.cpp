@@ -34,8 +34,20 @@ bool readWindowSize(std::string_view text, AppOptions& out) {
 }  // namespace
 
 const char* const APPUSAGE =
-    "usage: halvo [--window WxH] [--stage-file PATH] [--frames N [--screenshot PNG]]\n"
-    "             [--data-dir DIR] [--seed S] [--inputs FILE] [--stage-server URL]";
+    "usage: halvo [--window WxH] [--fullscreen] [--stage-file PATH] [--frames N [--screenshot PNG]]\n"
+    "             [--data-dir DIR] [--seed S] [--inputs FILE] [--stage-server URL]\n"
+    "  --window WxH         a window of W by H points (default: 1024 x 912, as far as the screen has room)\n"
+    "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles it, and the choice is kept)\n"
+    "  --stage-file PATH    play the stage text in PATH over the select screen\n"
+    "  --frames N           quit after N frames, run back to back without waiting for the clock\n"
+    "  --screenshot PNG     with --frames: save the last frame as a PNG\n"
+    "  --data-dir DIR       where progress and stages are kept (default ~/.local/share/halvo)\n"
+    "  --seed S             the seed of the game's chances (a run of --frames uses 1)\n"
+    "  --inputs FILE        play the keys of FILE (halvo-sim run's format) from the first stage started\n"
+    "  --stage-server URL   where the published stages are (default $HALVO_STAGE_SERVER, else\n"
+    "                       http://127.0.0.1:8642)\n"
+    "  --help               this text\n"
+    "  --version            the version";
 
 bool parseAppOptions(const std::vector<std::string_view>& args, AppOptions& out,
                      std::string& error) {
@@ -44,6 +56,14 @@ bool parseAppOptions(const std::vector<std::string_view>& args, AppOptions& out,
         std::string_view arg = args[i];
         if (arg == "--help" || arg == "-h") {
             out.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            out.version = true;
+            continue;
+        }
+        if (arg == "--fullscreen") {
+            out.fullscreen = true;
             continue;
         }
         // Both "--name value" and "--name=value".

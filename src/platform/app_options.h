@@ -22,7 +22,9 @@ struct AppOptions {
     std::string inputsFile;
     // The stage server's address, for the published stages; empty: see stageServerAddress.
     std::string stageServer;
-    bool help = false;
+    bool help = false, version = false;
+    // Start in fullscreen, whatever the settings say.
+    bool fullscreen = false;
 };
 
 // Where the stage server is: the --stage-server option, else the HALVO_STAGE_SERVER

@@ -12,6 +12,7 @@
 #include "platform/display_root.h"
 #include "platform/http.h"
 #include "platform/random.h"
+#include "platform/window_control.h"
 
 namespace halvo {
 
@@ -28,6 +29,9 @@ public:
     // HTTP for the stage server; offline unless the backend brings a network.
     std::unique_ptr<HttpClient> http;
     std::string dataDir;  // where the local stores live
+    // The window, for fullscreen; the backend points it at its own while that is open.
+    WindowControl* window = &headlessWindow_;
+    void resetWindow() { window = &headlessWindow_; }
     std::ostream* debug;  // the debug console
 
     // One frame: the replies that came are handed over, timers come due, clips advance, then
@@ -48,6 +52,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<void>> deferred_;
+    HeadlessWindow headlessWindow_;
 };
 
 }  // namespace halvo

@@ -109,12 +109,30 @@ void HalvosMain::init() {
     fitToCanvas(scaleX);
     // Before any engine's: Escape is the shell's, the stage never sees it.
     keyConnection_ = platform.root.keyDown.connect([this](KeyEvent& e) { keyed(e); });
+    keyUpConnection_ = platform.root.keyUp.connect([this](KeyEvent& e) {
+        if (e.keyCode == keycode::ALT) altHeld_ = false;
+    });
     tickConnection_ = platform.root.frameTick.connect([this] {
         if (engine && cards->parent()) cards->follow(*engine);
     });
     // Attached before its init, which listens to the display root's keys.
     addChild(stageSelect.get());
     stageSelect->init();
+    // The window as the player last left it (the select screen has put a wrong kind right).
+    auto fullscreen = settingsStore->data.find("fullscreen");
+    if (fullscreen != settingsStore->data.end() && fullscreen->is_boolean() && fullscreen->get<bool>()) {
+        platform.window->setFullscreen(true);
+    }
+}
+
+void HalvosMain::toggleFullscreen() {
+    bool on = !platform.window->fullscreen();
+    if (!platform.window->setFullscreen(on)) {
+        platform.log("cannot change to fullscreen or back");
+        return;
+    }
+    settingsStore->data["fullscreen"] = on;
+    settingsStore->flush();
 }
 
 std::string HalvosMain::exportAllStages() {
@@ -364,6 +382,8 @@ void HalvosMain::stageEnd(bool won, const std::string& key) {
 }
 
 void HalvosMain::appDeactivated() {
+    // An Alt let go in another window never comes back as a release.
+    altHeld_ = false;
     if (engine) engine->pause();
     SoundControl::stopMusic();
     // The panel says why the stage stopped; one the player opened stays theirs.
@@ -386,6 +406,14 @@ void HalvosMain::appActivated() {
 }
 
 void HalvosMain::keyed(KeyEvent& e) {
+    if (e.keyCode == keycode::ALT) altHeld_ = true;
+    // F11 and Alt+Enter are the window's, wherever the game is: Enter does not also start a
+    // stage.
+    if (e.keyCode == keycode::F11 || (e.keyCode == keycode::ENTER && altHeld_)) {
+        e.stopImmediatePropagation();
+        toggleFullscreen();
+        return;
+    }
     if (e.keyCode != keycode::ESCAPE || !engine || editorMode) return;
     e.stopImmediatePropagation();
     if (pauseScreen->visible) {

@@ -77,6 +77,9 @@ public:
     virtual void stageEnd(bool won, const std::string& key);
     void appDeactivated();
     void appActivated();
+    // F11 and Alt+Enter: fullscreen or back, the choice kept in the settings store and
+    // restored at the next start.
+    void toggleFullscreen();
 
     // The pause panel over a running stage (not in the editor): Escape opens and closes it.
     std::unique_ptr<PauseScreen> pauseScreen;
@@ -148,6 +151,8 @@ private:
     Connection activateConnection_, deactivateConnection_, endConnection_, keyConnection_, tickConnection_,
         resizeConnection_;
     void keyed(KeyEvent& e);
+    Connection keyUpConnection_;
+    bool altHeld_ = false;
     void showPause();
     void hidePause();
     std::vector<Connection> connections_;

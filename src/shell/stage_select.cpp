@@ -402,7 +402,8 @@ void StageSelect::init() {
     // Below, and in openStages, a field of the wrong kind is repaired as if it were absent.
     keepAsideIfWrong(*settings, {wrongKind(settings->data, "progress", isNumber, "a number"),
                                  wrongKind(settings->data, "music", isBoolean, "true or false"),
-                                 wrongKind(settings->data, "sound", isBoolean, "true or false")});
+                                 wrongKind(settings->data, "sound", isBoolean, "true or false"),
+                                 wrongKind(settings->data, "fullscreen", isBoolean, "true or false")});
     openStages();
 
     auto& data = settings->data;

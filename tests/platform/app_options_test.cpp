@@ -15,7 +15,7 @@ TEST(AppOptions, ReadsEveryOptionInBothForms) {
     ASSERT_TRUE(parse({"--window", "512x456", "--stage-file=a b.txt", "--frames", "5",
                        "--screenshot", "/tmp/s.png", "--data-dir=/d", "--seed",
                        "18446744073709551615", "--inputs", "stage06.inputs", "--stage-server",
-                       "http://stages.example:80"},
+                       "http://stages.example:80", "--fullscreen"},
                       o, error))
         << error;
     EXPECT_EQ(o.windowWidth, 512);
@@ -27,6 +27,16 @@ TEST(AppOptions, ReadsEveryOptionInBothForms) {
     EXPECT_EQ(o.seed, 18446744073709551615ull);
     EXPECT_EQ(o.inputsFile, "stage06.inputs");
     EXPECT_EQ(o.stageServer, "http://stages.example:80");
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_FALSE(o.help);
+    ASSERT_TRUE(parse({"--version"}, o, error));
+    EXPECT_TRUE(o.version);
+    EXPECT_FALSE(o.fullscreen);
+    // The help names every option the parser takes, one line each.
+    for (const char* name : {"--window", "--fullscreen", "--stage-file", "--frames", "--screenshot", "--data-dir",
+                             "--seed", "--inputs", "--stage-server", "--help", "--version"}) {
+        EXPECT_NE(std::string(APPUSAGE).find(std::string("\n  ") + name), std::string::npos) << name;
+    }
 }
 
 // The stage server: the option, else the environment, else the one `make play` starts.

@@ -106,6 +106,13 @@ SdlWindow::~SdlWindow() {
     SDL_DestroyWindow(window_);
 }
 
+bool SdlWindow::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+bool SdlWindow::setFullscreen(bool on) {
+    if (on == fullscreen()) return true;
+    return SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
 void SdlWindow::drawableSize(int& width, int& height) const {
     if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
         SDL_GetWindowSize(window_, &width, &height);

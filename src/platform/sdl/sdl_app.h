@@ -13,18 +13,19 @@
 
 #include "platform/sdl/sdl_forms.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "platform/window_control.h"
 
 namespace halvo {
 
 class Platform;
 class SdlAudio;
 
-class SdlWindow {
+class SdlWindow : public WindowControl {
 public:
     // A resizable, high-DPI window of `width` x `height` points. Without vsync the renderer
     // presents at once, for runs that go frame after frame. None, with the reason, on failure.
     static std::unique_ptr<SdlWindow> open(int width, int height, bool vsync, std::string& error);
-    ~SdlWindow();
+    ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
@@ -40,6 +41,12 @@ public:
     bool saveScreenshot(const std::string& path, std::string& error);
 
     SDL_Renderer* renderer() const { return renderer_; }
+    SDL_Window* window() const { return window_; }
+
+    // Borderless fullscreen on the display the window is on (the desktop's own mode, so
+    // nothing flickers), and back.
+    bool fullscreen() const override;
+    bool setFullscreen(bool on) override;
 
 private:
     SdlWindow(SDL_Window* window, SDL_Renderer* renderer);

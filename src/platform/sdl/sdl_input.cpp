@@ -40,6 +40,7 @@ int coreKeyCode(SDL_Keycode key) {
         case SDLK_ESCAPE: return 27;
         case SDLK_SPACE: return 32;
         case SDLK_DELETE: return 46;
+        case SDLK_F11: return keycode::F11;
         default: break;
     }
     if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);

@@ -54,7 +54,9 @@ int runOpen(const AppOptions& options, const std::string& dataDir, SdlGame& game
         return 1;
     }
     SdlBrowser browser(platform.debug);
+    platform.window = window.get();
     game.attach(platform, browser);
+    if (options.fullscreen) window->setFullscreen(true);
     int w = 0, h = 0;
     window->drawableSize(w, h);
     platform.root.dispatchResize(w, h);
@@ -68,6 +70,7 @@ int runOpen(const AppOptions& options, const std::string& dataDir, SdlGame& game
     loop.timeStartupFrom = timeStartupFrom;
     int exitCode = runFrameLoop(platform, *window, audio, loop);
     game.detach(platform);
+    platform.resetWindow();
     return exitCode;
 }
 
