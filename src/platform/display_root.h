@@ -32,6 +32,7 @@ public:
     // Whether touch is in use: a finger has touched the screen in this run, or the device is
     // a phone. The on-screen buttons of play show only then; a desktop's keys need none.
     bool touchInUse = false;
+    bool menuKeys = false;  // the select screen takes the keys: a gamepad's A is Enter there, B is Escape
 
     // Dispatches a key press to every listener until one stops it.
     void dispatchKeyDown(KeyEvent& e) {

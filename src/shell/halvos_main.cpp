@@ -114,10 +114,12 @@ void HalvosMain::init() {
     });
     tickConnection_ = platform.root.frameTick.connect([this] {
         if (engine && cards->parent()) cards->follow(*engine);
+        followMenuKeys();
     });
     // Attached before its init, which listens to the display root's keys.
     addChild(stageSelect.get());
     stageSelect->init();
+    followMenuKeys();
     // The window as the player last left it (the select screen has put a wrong kind right).
     auto fullscreen = settingsStore->data.find("fullscreen");
     if (fullscreen != settingsStore->data.end() && fullscreen->is_boolean() && fullscreen->get<bool>()) {
@@ -313,6 +315,7 @@ void HalvosMain::buildEngine(const StageDescription& stage, bool editorMode, con
     }
     engine->startEngine();
     stageSelect->visible = false;
+    followMenuKeys();
 }
 
 void HalvosMain::destroyEngine() {
@@ -339,11 +342,17 @@ void HalvosMain::destroyEngine() {
     platform.defer(std::move(engine_));
 }
 
+void HalvosMain::followMenuKeys() {
+    // A gamepad's buttons are the select screen's (A starts, B closes) while it shows alone.
+    platform.root.menuKeys = stageSelect && stageSelect->visible && !engine;
+}
+
 void HalvosMain::selectScreen(bool menuMusic) {
     stageSelect->visible = true;
     bgBox->gotoAndStop(1);
     addChild(stageSelect.get());
     if (menuMusic) SoundControl::playMusic("menu1");
+    followMenuKeys();
 }
 
 void HalvosMain::stageEnd(bool won, const std::string& key) {

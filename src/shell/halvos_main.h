@@ -154,6 +154,7 @@ private:
     Connection keyUpConnection_;
     bool altHeld_ = false;
     void showPause();
+    void followMenuKeys();
     void hidePause();
     std::vector<Connection> connections_;
     // The published stage's name, for its label, kept from the listing when it is fetched.

@@ -347,6 +347,17 @@ TEST_F(Shell, AStageSaysItsNameAtFirstAndItsTimeWhenCleared) {
     EXPECT_FALSE(cards.name.visible) << "the editor has its own words";
 }
 
+// The select screen alone takes a gamepad's buttons as its own (A starts, B closes).
+TEST_F(Shell, TheSelectScreenSaysWhenTheKeysAreItsOwn) {
+    EXPECT_TRUE(p.root.menuKeys);
+    main->runStage(5, false);
+    EXPECT_FALSE(p.root.menuKeys);
+    main->stageEnd(false, "5");
+    EXPECT_TRUE(p.root.menuKeys);
+    main->runStage(5, true);
+    EXPECT_FALSE(p.root.menuKeys) << "the editor's stage too";
+}
+
 // Each group of five stages has a sky of its own; the select screen has the first.
 TEST_F(Shell, TheBackgroundFollowsTheStagesSetting) {
     struct Case {
