@@ -6,7 +6,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DHALVO_WERROR=ON
 endif
 
-.PHONY: play test bench build deps clean test-sanitized fuzz fuzz-build server
+.PHONY: play test bench build deps clean test-sanitized fuzz fuzz-build server install
 
 deps:
 	@scripts/install-deps
@@ -24,6 +24,12 @@ SERVER_ARGS ?= --db $${XDG_DATA_HOME:-$$HOME/.local/share}/halvo/published-stage
 server: build
 	@mkdir -p $${XDG_DATA_HOME:-$$HOME/.local/share}/halvo
 	$(BUILD)/halvo-stage-server $(SERVER_ARGS)
+
+# The game, its data, desktop entry, icons and man pages under PREFIX (~/.local: no root
+# needed, and desktops look there); halvo then runs from any folder.
+PREFIX ?= $(HOME)/.local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

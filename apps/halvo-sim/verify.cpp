@@ -3,11 +3,13 @@
 // catalogue or without a solution counts as not won.
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "audio/sound_control.h"
 #include "platform/platform.h"
+#include "platform/sdl/data_paths.h"
 #include "replay.h"
 #include "sim_common.h"
 
@@ -20,10 +22,16 @@ constexpr int BUILTINSTAGES = 20;
 // for the robot to settle into the gate.
 constexpr int64_t VERIFYSLACK = 300;
 
+// The solutions beside the stages in the source tree, or, for an installed halvo-sim whose
+// source tree is gone, in the installed stages folder.
 std::string solutionPath(int n) {
     char name[32];
-    std::snprintf(name, sizeof name, "/stage%02d.inputs", n);
-    return std::string(HALVO_DATA_DIR) + name;
+    std::snprintf(name, sizeof name, "stage%02d.inputs", n);
+    std::string built = std::string(HALVO_DATA_DIR) + "/" + name;
+    std::error_code ec;
+    if (std::filesystem::exists(built, ec)) return built;
+    std::string installed = findDataFile(std::string("stages/") + name);
+    return installed.empty() ? built : installed;
 }
 
 // One line of the report; true for a win.

@@ -7,6 +7,7 @@
 //   halvo-bake --strip CLASS FROM TO OUT.png [SCALE]
 //   halvo-bake --scene OUT.png [SCALE]        a sample stage on the whole canvas
 //   halvo-bake --menu OUT.png [SCALE]         the select screen as laid out
+//   halvo-bake --icons OUTDIR NAME            the application icon: NAME-48.png ... NAME.svg
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "atlas_writer.h"
+#include "icon_writer.h"
 #include "preview.h"
 
 namespace {
@@ -24,7 +26,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: halvo-bake OUTDIR\n"
                  "       halvo-bake --sheet|--clips|--scene|--menu OUT.png [SCALE]\n"
-                 "       halvo-bake --strip CLASS FROM TO OUT.png [SCALE]\n");
+                 "       halvo-bake --strip CLASS FROM TO OUT.png [SCALE]\n"
+                 "       halvo-bake --icons OUTDIR NAME\n");
     return 2;
 }
 
@@ -47,6 +50,8 @@ int main(int argc, char** argv) {
         ok = writeScene(argv[2], scaleArg(argc, argv, 3, 1), error);
     } else if (mode == "--menu" && argc >= 3) {
         ok = writeMenu(argv[2], scaleArg(argc, argv, 3, 1), error);
+    } else if (mode == "--icons" && argc == 4) {
+        ok = writeIcons(argv[2], argv[3], error);
     } else if (mode == "--strip" && argc >= 6) {
         ok = writeStrip(argv[5], argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
                         scaleArg(argc, argv, 6, 2), error);

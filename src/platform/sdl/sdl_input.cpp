@@ -48,7 +48,10 @@ int coreKeyCode(SDL_Keycode key) {
     return 0;
 }
 
+InputDispatcher::InputDispatcher(Platform& platform) : platform_(platform), gamepads_(platform.root) {}
+
 bool InputDispatcher::dispatch(const SDL_Event& e, SDL_Renderer* renderer) {
+    if (gamepads_.handle(e)) return true;
     switch (e.type) {
         case SDL_QUIT: return false;
         case SDL_KEYDOWN:
@@ -58,8 +61,9 @@ bool InputDispatcher::dispatch(const SDL_Event& e, SDL_Renderer* renderer) {
             k.keyCode = coreKeyCode(e.key.keysym.sym);
             if (k.keyCode == 0) break;
             if (e.type == SDL_KEYDOWN) {
+                gamepads_.keyboardDown(k.keyCode);
                 platform_.root.dispatchKeyDown(k);
-            } else {
+            } else if (gamepads_.keyboardUp(k.keyCode)) {
                 platform_.root.dispatchKeyUp(k);
             }
             break;

@@ -1,10 +1,12 @@
 #pragma once
-// Turns SDL's events into the core's: keys under the codes the rules use, fingers, the pointer
-// and its wheel in window pixels, and the application going to and from the background.
+// Turns SDL's events into the core's: keys under the codes the rules use (a gamepad's too),
+// fingers, the pointer and its wheel in window pixels, and the application going to and from
+// the background.
 
 #include <SDL.h>
 
 #include "platform/geometry.h"
+#include "platform/sdl/sdl_gamepad.h"
 
 namespace halvo {
 
@@ -20,7 +22,7 @@ Point mousePixels(SDL_Renderer* renderer, int x, int y);
 
 class InputDispatcher {
 public:
-    explicit InputDispatcher(Platform& platform) : platform_(platform) {}
+    explicit InputDispatcher(Platform& platform);
 
     // Passes one event on to the display root. Returns false when the program should quit.
     bool dispatch(const SDL_Event& e, SDL_Renderer* renderer);
@@ -32,6 +34,9 @@ private:
     // browser.
     void pointerFromFinger(const SDL_Event& e, double x, double y);
     Platform& platform_;
+    // Gamepads give the keyboard's key codes; the keyboard's keys pass through it too, so that
+    // a code held on both goes up only when both let go.
+    GamepadInput gamepads_;
     // The game starts in front; focus and background notices can both arrive for one change,
     // so only a real change is passed on.
     bool active_ = true;

@@ -13,6 +13,7 @@
 #include "assets/sprites.h"
 #include "platform/clip.h"
 #include "platform/form.h"
+#include "platform/sdl/data_paths.h"
 
 namespace halvo {
 
@@ -78,9 +79,9 @@ SDL_Texture* whiteSilhouette(SDL_Renderer* renderer, SDL_Surface* surface) {
 }  // namespace
 
 bool TreeRenderer::loadAtlas() {
-    char* base = SDL_GetBasePath();
-    std::string dir = base ? std::string(base) + "assets/" : std::string("assets/");
-    SDL_free(base);
+    // The pages are read from the folder the index is found in, so the two always match.
+    std::string dir = findDataDir("atlas.txt");
+    if (dir.empty()) return false;
     std::ifstream in(dir + "atlas.txt");
     if (!in) return false;
     std::stringstream text;

@@ -55,7 +55,7 @@ private:
     void drawClipLook(const Clip& clip, const DrawState& s);
     void drawStandIn(const Clip& clip, const DrawState& s);
     void drawPart(const SpritePart& part, const DrawState& s);
-    // Loads assets/atlas.txt and its pages from beside the executable; false when missing.
+    // Loads atlas.txt and its pages from the data folder (see data_paths.h); false when missing.
     bool loadAtlas();
     void drawRaster(const Raster& raster, const DrawState& s);
     void drawLabel(const Label& label, const DrawState& s);

@@ -88,6 +88,11 @@ int runWithSdl(const AppOptions& options, const std::string& dataDir, SdlGame& g
     if (!withoutStderr([] { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; })) {
         std::cerr << "halvo: no sound device, so the game plays silently (" << SDL_GetError() << ")\n";
     }
+    // Gamepads are the keyboard's keys (SDL's mapping database names their buttons, and reads
+    // SDL_GAMECONTROLLERCONFIG itself); without them the keyboard still plays.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        std::cerr << "halvo: gamepads cannot be used (" << SDL_GetError() << ")\n";
+    }
     IMG_Init(IMG_INIT_PNG);
     int exitCode = runOpen(options, dataDir, game, timeStartupFrom);
     IMG_Quit();

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/sdl/data_paths.h"
+
 namespace halvo {
 
 namespace {
@@ -24,11 +26,7 @@ bool readable(const std::string& path) {
 }
 
 std::string findFont(const char* name) {
-    if (char* base = SDL_GetBasePath()) {
-        std::string p = std::string(base) + "assets/" + name;
-        SDL_free(base);
-        if (readable(p)) return p;
-    }
+    if (std::string p = findDataFile(name); !p.empty()) return p;
     std::string p = std::string(SYSTEMFONTDIR) + name;
     return readable(p) ? p : std::string();
 }
