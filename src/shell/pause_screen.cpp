@@ -3,6 +3,7 @@
 #include <string>
 
 #include "assets/asset_library.h"
+#include "shell/words.h"
 
 namespace halvo {
 
@@ -13,24 +14,12 @@ constexpr double TITLEY = -78, TITLESIZE = 24;
 constexpr double HINTY = 82, HINTSIZE = 13;
 constexpr double BUTTONY = 12, BUTTONSTEP = 140, CAPTIONY = 44, CAPTIONSIZE = 14;
 
-void text(Label& l, const char* words, double y, double size, bool bold) {
-    l.text = words;
-    l.size = size;
-    l.bold = bold;
-    l.centred = true;
-    l.rgba = INK;
-    l.y = y;
-    l.mouseEnabled = false;
-}
-
 }  // namespace
 
 PauseScreen::PauseScreen() : Clip(AssetLibrary::timeline("PauseScreen")) {
     name = "PauseScreen";
-    text(title, "Paused", TITLEY, TITLESIZE, true);
-    addChild(&title);
-    text(hint, "Escape goes on, Backspace leaves", HINTY, HINTSIZE, false);
-    addChild(&hint);
+    placeWords(*this, title, "Paused", 0, TITLEY, {TITLESIZE, true, INK});
+    placeWords(*this, hint, "Escape goes on, Backspace leaves", 0, HINTY, {HINTSIZE, false, INK});
     struct Button {
         std::unique_ptr<Clip>* clip;
         const char* className;
@@ -48,9 +37,7 @@ PauseScreen::PauseScreen() : Clip(AssetLibrary::timeline("PauseScreen")) {
         addChild(c.get());
         *b.clip = std::move(c);
         auto l = std::make_unique<Label>();
-        text(*l, b.caption, CAPTIONY, CAPTIONSIZE, false);
-        l->x = x;
-        addChild(l.get());
+        placeWords(*this, *l, b.caption, x, CAPTIONY, {CAPTIONSIZE, false, INK});
         captions.push_back(std::move(l));
         x += BUTTONSTEP;
     }

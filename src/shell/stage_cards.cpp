@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "assets/asset_library.h"
+#include "shell/words.h"
 #include "sim/engine.h"
 #include "world/leading_integer.h"
 #include "world/number_text.h"
@@ -21,30 +22,18 @@ constexpr uint32_t PLATE = 0x1C222CA8;
 constexpr double CARDX = 512, CARDY = 142;
 constexpr uint32_t INK = 0x2A3440FF;
 
-void line(Label& l, double x, double y, double size, bool bold, uint32_t rgba) {
-    l.x = x, l.y = y;
-    l.size = size;
-    l.bold = bold;
-    l.centred = true;
-    l.rgba = rgba;
-    l.mouseEnabled = false;
-}
-
 }  // namespace
 
 StageCards::StageCards() {
     mouseEnabled = mouseChildren = false;
     namePlate.addRect(512 - NAMEWIDTH / 2, NAMEY - NAMEPAD, NAMEWIDTH, NAMESIZE + 2 * NAMEPAD, PLATE);
     addChild(&namePlate);
-    line(name, 512, NAMEY - 2, NAMESIZE, true, 0xFFFFFFFF);
-    addChild(&name);
+    placeWords(*this, name, "", 512, NAMEY - 2, {NAMESIZE, true, 0xFFFFFFFF});
     card = std::make_unique<Clip>(AssetLibrary::timeline("StageCard"));
     card->x = CARDX, card->y = CARDY;
     addChild(card.get());
-    line(cleared, 0, -30, 26, true, INK);
-    line(time, 0, 8, 17, false, INK);
-    card->addChild(&cleared);
-    card->addChild(&time);
+    placeWords(*card, cleared, "", 0, -30, {26, true, INK});
+    placeWords(*card, time, "", 0, 8, {17, false, INK});
     clear();
 }
 

@@ -16,6 +16,7 @@
 #include "shell/legible.h"
 #include "shell/slot_panel.h"
 #include "shell/slot_tools.h"
+#include "shell/words.h"
 #include "assets/placed_children.h"
 #include "world/leading_integer.h"
 
@@ -147,31 +148,15 @@ void CheckBox::setSelected(bool on) {
     gotoAndStop(on ? "checked" : "unchecked");
 }
 
-namespace {
-
-// Words on a panel, centred, in the panels' ink.
-void panelText(Node& panel, Label& l, const char* text, double x, double y, double size, bool bold = false,
-               uint32_t rgba = PANELINK) {
-    l.text = text;
-    l.size = size;
-    l.bold = bold;
-    l.centred = true;
-    l.rgba = rgba;
-    l.x = x, l.y = y;
-    l.mouseEnabled = false;
-    panel.addChild(&l);
-}
-
-}  // namespace
 
 ResetScreen::ResetScreen() : Clip(AssetLibrary::timeline("ResetScreen")) {
     enemy = placedClip(*this, "ResetScreen", "enemy");
     resetBtn = placedClip(*this, "ResetScreen", "resetBtn");
     cancelBtn = placedClip(*this, "ResetScreen", "cancelBtn");
-    panelText(*this, question, "Reset progress?", 0, -94, 22, true);
-    panelText(*this, warning, "All stages but the first will be locked again.", 0, -60, 15);
-    panelText(*this, resetCaption, "Reset", resetBtn->x, resetBtn->y + 30, 13, false, PANELQUIET);
-    panelText(*this, cancelCaption, "Cancel", cancelBtn->x, cancelBtn->y + 30, 13, false, PANELQUIET);
+    placeWords(*this, question, "Reset progress?", 0, -94, {22, true, PANELINK});
+    placeWords(*this, warning, "All stages but the first will be locked again.", 0, -60, {15, false, PANELINK});
+    placeWords(*this, resetCaption, "Reset", resetBtn->x, resetBtn->y + 30, {13, false, PANELQUIET});
+    placeWords(*this, cancelCaption, "Cancel", cancelBtn->x, cancelBtn->y + 30, {13, false, PANELQUIET});
     resetBtn->mouseChildren = cancelBtn->mouseChildren = false;
     resetBtn->buttonMode = cancelBtn->buttonMode = true;
 }
@@ -192,7 +177,7 @@ EditorScreen::EditorScreen() : Clip(AssetLibrary::timeline("EditorScreen")) {
     bot->y = BOTY;
     auto line = [this](const char* t, double y, double size, bool bold, uint32_t rgba) {
         auto l = std::make_unique<Label>();
-        panelText(*this, *l, t, 0, y, size, bold, rgba);
+        placeWords(*this, *l, t, 0, y, {size, bold, rgba});
         lines.push_back(std::move(l));
     };
     line("Make your own stages", -96, 18, true, PANELINK);

@@ -8,6 +8,7 @@
 #include "audio/sound_control.h"
 #include "platform/platform.h"
 #include "shell/halvos_main.h"
+#include "shell/words.h"
 
 namespace halvo {
 
@@ -36,14 +37,6 @@ std::unique_ptr<Clip> button(Node& parent, const char* className, double x) {
     b->buttonMode = true;
     parent.addChild(b.get());
     return b;
-}
-
-void quietLine(Label& l, double y, double size) {
-    l.size = size;
-    l.centred = true;
-    l.rgba = QUIETCOLOUR;
-    l.y = y;
-    l.mouseEnabled = false;
 }
 
 }  // namespace
@@ -90,21 +83,11 @@ UserStagesScreen::UserStagesScreen() : Clip(AssetLibrary::timeline("UserStagesSc
     view_.addChild(&list_);
     list_.y = VIEWTOP;
 
-    quietLine(status_, VIEWTOP + VIEWHEIGHT / 2 - 10, STATUSSIZE);
-    addChild(&status_);
-    quietLine(loadingLine_, VIEWTOP + 30, STATUSSIZE);
-    addChild(&loadingLine_);
-    title_.text = "published stages";
-    title_.size = TITLESIZE;
-    title_.bold = true;
-    title_.centred = true;
-    title_.rgba = NAMECOLOUR;
-    title_.y = TITLEY;
-    title_.mouseEnabled = false;
-    addChild(&title_);
-    about_.text = "Stages other players made. The arrow plays one; your own can be taken down.";
-    quietLine(about_, ABOUTY, ABOUTSIZE);
-    addChild(&about_);
+    placeWords(*this, status_, "", 0, VIEWTOP + VIEWHEIGHT / 2 - 10, {STATUSSIZE, false, QUIETCOLOUR});
+    placeWords(*this, loadingLine_, "", 0, VIEWTOP + 30, {STATUSSIZE, false, QUIETCOLOUR});
+    placeWords(*this, title_, "published stages", 0, TITLEY, {TITLESIZE, true, NAMECOLOUR});
+    placeWords(*this, about_, "Stages other players made. The arrow plays one; your own can be taken down.", 0, ABOUTY,
+               {ABOUTSIZE, false, QUIETCOLOUR});
 }
 
 UserStagesScreen::~UserStagesScreen() = default;
