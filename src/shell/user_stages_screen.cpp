@@ -14,8 +14,7 @@ namespace halvo {
 
 namespace {
 
-// A row's look: the strip is ROWWIDTH wide, centred on the row's origin.
-constexpr double ROWWIDTH = 560;
+// A row's columns, from its origin: the strip is 560 wide, centred there.
 constexpr double NAMEX = -262, NAMEWIDTH = 250, USERX = 0, USERWIDTH = 140, NAMESIZE = 17, USERSIZE = 13;
 constexpr uint32_t NAMECOLOUR = 0x1F3A66FF, USERCOLOUR = 0x5A6A86FF;
 constexpr double PLAYX = 250, TAKEDOWNX = 165;
