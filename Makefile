@@ -5,6 +5,12 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ifeq ($(CI),true)
 CMAKE_FLAGS += -DHALVO_WERROR=ON
 endif
+# CI builds everything from nothing, three times over, on two cores: there, line tables are all
+# the debug information a failure's report needs, and they cost a third less to build.
+ifeq ($(CI),true)
+CI_DEBUG_FLAGS = "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+CMAKE_FLAGS += $(CI_DEBUG_FLAGS)
+endif
 
 .PHONY: play test bench build deps clean test-sanitized fuzz fuzz-build server install
 
@@ -41,6 +47,7 @@ bench: build
 # Warnings are not errors here: clang warns on code that gcc passes.
 SANITIZED_BUILD ?= build-clang
 SANITIZED_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVO_SANITIZE=ON -DHALVO_BUILD_BENCH=OFF
+SANITIZED_FLAGS += $(CI_DEBUG_FLAGS)
 
 test-sanitized: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(SANITIZED_BUILD) $(SANITIZED_FLAGS) > $(SANITIZED_BUILD).configure.log || (cat $(SANITIZED_BUILD).configure.log; exit 1)
@@ -56,6 +63,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_PARALLEL ?= 2
 FUZZ_TARGETS := stage store inputs
 FUZZ_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVO_FUZZ=ON -DHALVO_BUILD_BENCH=OFF
+FUZZ_FLAGS += $(CI_DEBUG_FLAGS)
 # Inputs longer than this are not tried: each is a whole stage, store or inputs file, and a
 # longer one mostly costs time.
 FUZZ_MAXLEN_stage := 65536
