@@ -12,7 +12,7 @@ CI_DEBUG_FLAGS = "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 CMAKE_FLAGS += $(CI_DEBUG_FLAGS)
 endif
 
-.PHONY: play test bench build deps clean test-sanitized fuzz fuzz-build server install
+.PHONY: play test bench build deps clean test-sanitized fuzz fuzz-build server install web serve-web web-check
 
 deps:
 	@scripts/install-deps
@@ -89,6 +89,48 @@ fuzz-run-%:
 	  echo "fuzz: $* failed; its input is in $(FUZZ_BUILD)/artifacts/"; \
 	  exit 1; \
 	fi
+
+# The game for the browser: WEB_BUILD/halvo/ is a folder any static server can serve
+# (index.html, halvo.js, halvo.wasm, halvo.data). Emscripten and its libraries come from
+# Debian (scripts/install-web-deps, scripts/web-deps: built once per machine into WEB_CACHE);
+# the atlas and the catalogue tool come from the native build in WEB_NATIVE.
+WEB_BUILD ?= build-web
+WEB_CACHE ?= $${XDG_CACHE_HOME:-$$HOME/.cache}/halvo-web
+WEB_NATIVE ?= $(BUILD)
+# Debian's emscripten finds its node modules here.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+
+web: deps
+	@scripts/install-web-deps
+	@scripts/web-deps "$(WEB_CACHE)"
+	@cmake -S . -B $(WEB_NATIVE) $(CMAKE_FLAGS) > $(WEB_NATIVE).configure.log || (cat $(WEB_NATIVE).configure.log; exit 1)
+	@cmake --build $(WEB_NATIVE) -j $(JOBS) --target halvo-catalogue bake_assets
+	@mkdir -p $(WEB_BUILD)
+	@$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD)/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DHALVO_WEB_DEPS="$(WEB_CACHE)" -DHALVO_NATIVE_DIR=$(abspath $(WEB_NATIVE)) \
+	  -DHALVO_PAGE_DIR=$(abspath $(WEB_BUILD))/halvo > $(WEB_BUILD)/web.configure.log 2>&1 || (cat $(WEB_BUILD)/web.configure.log; exit 1)
+	@$(WEB_ENV) cmake --build $(WEB_BUILD)/web -j $(JOBS)
+	@echo "web: the page is in $(WEB_BUILD)/halvo/"
+
+# The page in headless Chromium on a phone-sized viewport, against a stage server on the
+# loopback; the screenshots go to WEB_BUILD/check/ (see web/browser-check.mjs).
+WEB_CHECK_TAPS := KEYS=1 SELECT_BOX=73,461 WALK_BUTTON=87,552 PUBLISHED_BUTTON=208,411 SOUND_BUTTON=75,411
+web-check: web
+	@cmake --build $(BUILD) -j $(JOBS) --target halvo-stage-server
+	@mkdir -p $(WEB_BUILD)/check
+	@python3 -m http.server 8641 --bind 127.0.0.1 --directory $(WEB_BUILD)/halvo > $(WEB_BUILD)/check/http.log 2>&1 & page=$$!; \
+	 $(BUILD)/halvo-stage-server --listen 127.0.0.1:8643 --db $(WEB_BUILD)/check/stages.sqlite \
+	   --seed-dir data/published > $(WEB_BUILD)/check/server.log 2>&1 & server=$$!; \
+	 sleep 1; status=0; \
+	 $(WEB_CHECK_TAPS) node --experimental-websocket --no-warnings web/browser-check.mjs \
+	   "http://127.0.0.1:8641/?server=http://127.0.0.1:8643" $(WEB_BUILD)/check 390x844 || status=$$?; \
+	 kill $$page $$server; exit $$status
+
+# The page and the stage server together on the loopback (see web/serve.sh).
+WEB_PORT ?= 8640
+serve-web: web
+	@cmake --build $(BUILD) -j $(JOBS) --target halvo-stage-server
+	@web/serve.sh $(BUILD) $(WEB_BUILD)/halvo $(WEB_PORT)
 
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log

@@ -289,6 +289,7 @@ bool LocalStore::flush() {
     }
     syncDirectory(dir);
     written_ = std::move(text);
+    if (afterWrite) afterWrite();
     return true;
 }
 

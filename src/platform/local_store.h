@@ -43,6 +43,9 @@ public:
     // Writes the store: temporary file, fsync, rename. Returns false on any failure (the
     // callers ignore it, as the game never reports a store failure to the player).
     bool flush();
+    // Run after each flush that wrote a file; the browser copies its files to its persistent
+    // storage then. None on the desktop.
+    static inline void (*afterWrite)() = nullptr;
 
     // For a reader that found a field of the wrong kind and is about to repair it: keeps the
     // file as it was opened aside, as a damaged file is kept, and says so in one line on the

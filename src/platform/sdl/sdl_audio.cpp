@@ -152,7 +152,14 @@ bool SdlAudio::load(const std::string& id) {
     if (!isKnown(id)) return false;
     // Sounds are made off the program's thread, so no frame waits for one (a music piece
     // takes a good part of a second); what is asked for meanwhile starts when it is ready.
+#ifdef __EMSCRIPTEN__
+    // A page without cross-origin isolation has no threads: the browser makes it at once.
+    std::promise<MadeSound> made;
+    made.set_value(make(id, frequency_, format_, channels_));
+    making_[id] = made.get_future();
+#else
     making_[id] = std::async(std::launch::async, make, id, frequency_, format_, channels_);
+#endif
     return true;
 }
 

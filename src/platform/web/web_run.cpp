@@ -1,0 +1,165 @@
+// Running the game in the browser: the browser's counterpart of sdl_run.cpp. The page owns the
+// loop, so the frame is a callback of the browser's animation frames that runs as many fixed
+// ticks as are due (the same FramePacer as on the desktop) and draws only a changed screen.
+// The local stores live in IndexedDB (mounted by the page's pre-js at the data dir) and are
+// copied there after each store flush; a hidden tab counts as the app in the background.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <iostream>
+#include <memory>
+
+#include "platform/draw_walk.h"
+#include "platform/frame_pacer.h"
+#include "platform/local_store.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_app.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_browser.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_run.h"
+#include "platform/web/web_http.h"
+
+namespace halvo {
+
+namespace {
+
+// Everything the frames need, alive for as long as the page: the browser's loop never returns.
+struct WebRun {
+    SdlGame* game = nullptr;
+    SdlAudio* audio = nullptr;
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<SdlBrowser> browser;
+    std::unique_ptr<InputDispatcher> input;
+    std::unique_ptr<FramePacer> pacer;
+    RedrawGate redraw;
+    int width = 0, height = 0;
+};
+
+WebRun* run = nullptr;
+
+// Copies the file system's persistent part to IndexedDB; one copy at a time, and a flush made
+// meanwhile is copied by one more when it ends (see web/pre.js).
+void syncStores() {
+    EM_ASM({ if (Module.halvoSyncStores) Module.halvoSyncStores(); });
+}
+
+// The canvas follows the window (the page sizes it with CSS): a new size is the same resize
+// the desktop's window events bring.
+void followCanvasSize(WebRun& r) {
+    int w = 0, h = 0;
+    r.window->drawableSize(w, h);
+    if (w == r.width && h == r.height) return;
+    r.width = w;
+    r.height = h;
+    r.platform->root.dispatchResize(w, h);
+    r.redraw.force();
+}
+
+void frame(void*) {
+    WebRun& r = *run;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (r.audio && e.type == r.audio->eventType()) {
+            r.audio->handleEvent(e);
+        } else {
+            if (e.type == SDL_WINDOWEVENT || e.type == SDL_RENDER_TARGETS_RESET ||
+                e.type == SDL_RENDER_DEVICE_RESET) {
+                r.redraw.force();
+            }
+            // A page is not quit from inside: closing the tab ends it.
+            if (!r.window->formsTake(e)) r.input->dispatch(e, r.window->renderer());
+        }
+        r.platform->releaseDeferred();
+    }
+    followCanvasSize(r);
+    if (r.audio) r.audio->pump();
+    int due = r.pacer->framesDue(SDL_GetPerformanceCounter());
+    for (int i = 0; i < due; ++i) {
+        r.game->beforeFrame();
+        r.platform->runFrame();
+    }
+    if (!r.redraw.due(r.platform->root)) return;
+    r.window->render(r.platform->root);
+    r.window->present();
+}
+
+// A hidden tab gets no animation frames, so its notice is passed on at once: the game pauses
+// and its music stops, as when a phone's app goes to the background.
+EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    if (!run) return EM_FALSE;
+    SDL_Event e{};
+    e.type = event->hidden ? SDL_APP_DIDENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
+    run->input->dispatch(e, run->window->renderer());
+    run->platform->releaseDeferred();
+    if (run->audio) run->audio->pump();
+    return EM_FALSE;
+}
+
+}  // namespace
+
+int runWithSdl(const AppOptions& options, const std::string& dataDir, SdlGame& game,
+               std::optional<std::chrono::steady_clock::time_point>) {
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::cerr << "halvo: cannot start SDL: " << SDL_GetError() << '\n';
+        return 1;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::cerr << "halvo: no sound, so the game plays silently (" << SDL_GetError() << ")\n";
+    }
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    IMG_Init(IMG_INIT_PNG);
+
+    run = new WebRun;
+    WebRun& r = *run;
+    r.game = &game;
+    std::unique_ptr<SdlAudio> mixer = SdlAudio::open();
+    r.audio = mixer.get();
+    std::unique_ptr<AudioBackend> backend;
+    if (mixer) backend = std::move(mixer);
+    else backend = std::make_unique<SilentAudio>();
+    uint64_t seed = options.seed ? *options.seed : SDL_GetPerformanceCounter();
+    r.platform = std::make_unique<Platform>(std::move(backend), seed);
+    Platform& platform = *r.platform;
+    platform.dataDir = dataDir;
+    platform.http = std::make_unique<WebHttp>();
+    LocalStore::afterWrite = syncStores;
+    // A phone's browser is all touch; a desktop browser shows the buttons at the first touch.
+    platform.root.touchInUse = EM_ASM_INT({ return ('ontouchstart' in window) ? 1 : 0; }) != 0;
+
+    std::string error;
+    // The window is the page's viewport; SDL follows the page's later resizes itself.
+    int width = EM_ASM_INT({ return window.innerWidth; });
+    int height = EM_ASM_INT({ return window.innerHeight; });
+    if (width <= 0 || height <= 0) {
+        WindowSize size = defaultWindowSize(0, 0);
+        width = size.width;
+        height = size.height;
+    }
+    r.window = SdlWindow::open(width, height, true, error);
+    if (!r.window) {
+        std::cerr << "halvo: " << error << '\n';
+        return 1;
+    }
+    r.browser = std::make_unique<SdlBrowser>(platform.debug);
+    platform.window = r.window.get();
+    game.attach(platform, *r.browser);
+    followCanvasSize(r);
+    game.begin();
+    platform.releaseDeferred();
+
+    r.input = std::make_unique<InputDispatcher>(platform);
+    r.pacer = std::make_unique<FramePacer>(SDL_GetPerformanceFrequency());
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
+    EM_ASM({ if (Module.halvoReady) Module.halvoReady(); });
+    // Every animation frame; never returns (the stack of the caller stays as it is).
+    emscripten_set_main_loop_arg(frame, nullptr, 0, 1);
+    return 0;
+}
+
+}  // namespace halvo
