@@ -126,6 +126,21 @@ web-check: web
 	   "http://127.0.0.1:8641/?server=http://127.0.0.1:8643" $(WEB_BUILD)/check 390x844 || status=$$?; \
 	 kill $$page $$server; exit $$status
 
+# The browser test (web/test-web.mjs): headless Chromium on a phone's viewport wins stage 1
+# with key events, keeps the progress over a reload and lists the published stages of a stage
+# server of its own; all on the loopback. Screenshots in WEB_BUILD/test/.
+WEB_NODE := node --experimental-websocket --no-warnings
+.PHONY: test-web bench-web
+test-web: web
+	@cmake --build $(BUILD) -j $(JOBS) --target halvo-stage-server
+	@$(WEB_NODE) web/test-web.mjs $(WEB_BUILD)/halvo $(BUILD)/halvo-stage-server $(WEB_BUILD)/test
+
+# The browser benchmark (web/bench-web.mjs): the time to the select screen, then frames a
+# second and the longest frame over 30 s of stage 20's solution; one JSON line.
+WEB_BENCH_SIZE ?= 844x390@2
+bench-web: web
+	@$(WEB_NODE) web/bench-web.mjs $(WEB_BUILD)/halvo $(WEB_BENCH_SIZE)
+
 # The page and the stage server together on the loopback (see web/serve.sh).
 WEB_PORT ?= 8640
 serve-web: web

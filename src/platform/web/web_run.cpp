@@ -38,6 +38,8 @@ struct WebRun {
     std::unique_ptr<FramePacer> pacer;
     RedrawGate redraw;
     int width = 0, height = 0;
+    bool presented = false;
+    double lastFrameStart = 0;  // ms, emscripten_get_now
 };
 
 WebRun* run = nullptr;
@@ -60,8 +62,27 @@ void followCanvasSize(WebRun& r) {
     r.redraw.force();
 }
 
+// What the browser's benchmark reads (web/bench-web.mjs): the page sets Module.halvoStats to
+// a fresh object, and each animation frame adds its ticks, its draw, its own time and its gap
+// since the frame before.
+void countFrame(WebRun& r, double start, int ticks, bool drew) {
+    double now = emscripten_get_now();
+    double gap = r.lastFrameStart > 0 ? start - r.lastFrameStart : 0;
+    r.lastFrameStart = start;
+    EM_ASM({
+        var s = Module.halvoStats;
+        if (!s) return;
+        s.frames = (s.frames || 0) + 1;
+        s.ticks = (s.ticks || 0) + $0;
+        s.draws = (s.draws || 0) + $1;
+        s.longestWorkMs = Math.max(s.longestWorkMs || 0, $2);
+        if (s.frames > 1) s.longestGapMs = Math.max(s.longestGapMs || 0, $3);
+    }, ticks, drew ? 1 : 0, now - start, gap);
+}
+
 void frame(void*) {
     WebRun& r = *run;
+    double start = emscripten_get_now();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (r.audio && e.type == r.audio->eventType()) {
@@ -83,9 +104,20 @@ void frame(void*) {
         r.game->beforeFrame();
         r.platform->runFrame();
     }
-    if (!r.redraw.due(r.platform->root)) return;
-    r.window->render(r.platform->root);
-    r.window->present();
+    bool drew = r.redraw.due(r.platform->root);
+    if (drew) {
+        r.window->render(r.platform->root);
+        r.window->present();
+        // The page's load time, as the desktop's HALVO_TIME_STARTUP tells it: from the
+        // navigation's start (the page's time origin) to the first screen shown.
+        if (!r.presented) {
+            r.presented = true;
+            std::cerr << "halvo: first frame presented "
+                      << static_cast<long>(EM_ASM_DOUBLE({ return performance.now(); }))
+                      << " ms after the page began loading\n";
+        }
+    }
+    countFrame(r, start, due, drew);
 }
 
 // A hidden tab gets no animation frames, so its notice is passed on at once: the game pauses

@@ -1,0 +1,117 @@
+// The browser test of the web build (`make test-web`): headless Chromium on a phone's viewport
+// loads the page from a loopback server, a finger starts stage 1, its solution is played as
+// the page's key events and the game says it won; after a reload the progress is still there
+// (read back from IndexedDB); the published stages are listed from a stage server of the
+// test's own. Then the screenshots of a phone held both ways. Exits non-zero on a failure.
+//   usage: node --experimental-websocket web/test-web.mjs PAGE_DIR STAGE_SERVER OUT_DIR
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { canvasToPage, emulatePhone, gameReady, playInputs, readInputs, screenshot, servePage,
+  sleep, startBrowser, startStageServer, tap } from './harness.mjs';
+
+const [pageDir, serverBinary, outDir] = process.argv.slice(2);
+if (!outDir) {
+  console.error('usage: test-web.mjs PAGE_DIR STAGE_SERVER OUT_DIR');
+  process.exit(2);
+}
+const top = new URL('..', import.meta.url).pathname;
+const PORTRAIT = [390, 844], LANDSCAPE = [844, 390];
+// Places on the game's canvas (1024 x 912 units): the first stage's box, the published stages.
+const BOX1 = [197, 560], GLOBE = [547, 430];
+const WIN_SECONDS = 20;     // stage 1's solution is under 9 s
+const SETTINGS = '/halvo/vostrelHalvos.json';
+
+let failures = 0;
+const check = (ok, what) => { console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`); if (!ok) ++failures; };
+mkdirSync(outDir, { recursive: true });
+const scratch = mkdtempSync(join(tmpdir(), 'halvo-test-web-'));
+let site, stages, page;
+
+async function reload() {
+  await page.send('Page.reload', { ignoreCache: true });
+  await sleep(300);
+  return gameReady(page);
+}
+const at = (place, [w, h]) => canvasToPage(place[0], place[1], w, h);
+const progress = () => page.evaluate(`(() => { try { return JSON.parse(Module.FS.readFile('${SETTINGS}',
+  { encoding: 'utf8' })).progress ?? null; } catch (e) { return null; } })()`);
+
+try {
+  site = await servePage(pageDir);
+  stages = await startStageServer(serverBinary, join(top, 'data/published'), scratch);
+  page = await startBrowser(...PORTRAIT);
+  await page.send('Page.enable');
+  await page.send('Runtime.enable');
+  await page.send('Network.enable');
+  await emulatePhone(page, ...PORTRAIT);
+  const url = `${site.url}?server=${encodeURIComponent(stages.url)}`;
+  console.log(`page ${url}`);
+  await page.send('Page.navigate', { url });
+  check(await gameReady(page), 'the page loads and the game shows its first frame');
+  await sleep(500);
+  await screenshot(page, join(outDir, 'web-phone-portrait.png'));
+
+  // Stage 1: a finger on its box, then its solution as key events, timed at 30 frames a second.
+  await tap(page, ...at(BOX1, PORTRAIT));
+  await sleep(200);
+  const since = page.console.length;
+  let won = null;
+  const winning = page.waitForConsole(/^stage 1 won in /, WIN_SECONDS * 1000, since).then((l) => { won = l; });
+  await playInputs(page, readInputs(join(top, 'data/stage01.inputs')), () => won !== null);
+  await winning;
+  check(won !== null, `stage 1 is won by its solution played as key events${won ? ` ("${won}")` : ''}`);
+
+  // The progress is saved to IndexedDB: after a reload the game reads it back from there.
+  for (let i = 0; i < 50 && !((await progress()) >= 2); ++i) await sleep(100);
+  const before = await progress();
+  await sleep(1000);  // the copy to IndexedDB runs after the store's flush
+  check(await reload(), 'the page loads again');
+  const after = await progress();
+  check(after >= 2, `progress ${after} after the reload (${before} before it): stage 2 is open`);
+  await sleep(500);
+  await screenshot(page, join(outDir, 'select-after-win.png'));
+
+  // The published stages, fetched from the test's stage server (the page's ?server=).
+  const seen = page.responses.length;
+  await tap(page, ...at(GLOBE, PORTRAIT));
+  let listing;
+  for (let i = 0; i < 50 && !listing; ++i) {
+    await sleep(100);
+    listing = page.responses.slice(seen).find((r) => r.url.startsWith(stages.url) && r.url.includes('getpublishedstages'));
+  }
+  check(listing?.status === 200, `the listing is fetched from ${stages.url}: ${listing ? listing.status : 'no request'}`);
+  if (listing) {
+    const { body } = await page.send('Network.getResponseBody', { requestId: listing.requestId });
+    check(body.includes('Chain Reaction') && body.includes('Spring Relay'), 'the listing holds the seed stages');
+  }
+  await sleep(1000);
+  await screenshot(page, join(outDir, 'web-published-portrait.png'));
+
+  // Stage 1 in play with its touch buttons, on a phone held upright and then sideways.
+  check(await reload(), 'the page loads again');
+  await tap(page, ...at(BOX1, PORTRAIT));
+  await sleep(1500);
+  await screenshot(page, join(outDir, 'web-stage1-portrait.png'));
+  await emulatePhone(page, ...LANDSCAPE);
+  check(await reload(), 'the page loads in landscape');
+  await sleep(500);
+  await screenshot(page, join(outDir, 'web-phone-landscape.png'));
+  await tap(page, ...at(BOX1, LANDSCAPE));
+  await sleep(1500);
+  await screenshot(page, join(outDir, 'web-stage1-landscape.png'));
+
+  const foreign = page.responses.filter((r) => !/^(http:\/\/127\.0\.0\.1[:/]|data:|blob:)/.test(r.url));
+  check(foreign.length === 0, `only the loopback is asked${foreign.length ? `: ${foreign[0].url}` : ''}`);
+  check(page.exceptions.length === 0, `no exceptions in the page${page.exceptions.length ? `: ${page.exceptions[0]}` : ''}`);
+} catch (e) {
+  console.log('FAIL', e.message);
+  ++failures;
+} finally {
+  await page?.close();
+  stages?.close();
+  site?.close();
+  rmSync(scratch, { recursive: true, force: true });
+}
+console.log(failures ? `test-web: ${failures} check(s) failed; screenshots in ${outDir}` : `test-web: passed; screenshots in ${outDir}`);
+process.exit(failures ? 1 : 0);
