@@ -41,25 +41,22 @@ std::unique_ptr<Clip> button(Node& parent, const char* className, double x) {
 }  // namespace
 
 StageListItem::StageListItem() : Clip(AssetLibrary::timeline("StageListItem")) {
-    txtStageName.size = NAMESIZE;
-    txtStageName.bold = true;
-    txtStageName.rgba = NAMECOLOUR;
-    txtStageName.x = NAMEX;
-    txtStageName.y = -NAMESIZE * 0.75;
-    txtStageName.mouseEnabled = false;
-    nameColumn.clip = {NAMEX, -20, NAMEWIDTH, 40};
-    nameColumn.mouseEnabled = false;
-    addChild(&nameColumn);
-    nameColumn.addChild(&txtStageName);
-    txtUserName.size = USERSIZE;
-    txtUserName.rgba = USERCOLOUR;
-    txtUserName.x = USERX;
-    txtUserName.y = -USERSIZE * 0.6;
-    txtUserName.mouseEnabled = false;
-    authorColumn.clip = {USERX, -20, USERWIDTH, 40};
-    authorColumn.mouseEnabled = false;
-    addChild(&authorColumn);
-    authorColumn.addChild(&txtUserName);
+    // Each column clips its words to its width, so a long one never runs into the next.
+    auto column = [this](Node& col, Label& words, double x, double width, double size, double top, bool bold,
+                         uint32_t rgba) {
+        words.size = size;
+        words.bold = bold;
+        words.rgba = rgba;
+        words.x = x;
+        words.y = top;
+        words.mouseEnabled = false;
+        col.clip = {x, -20, width, 40};
+        col.mouseEnabled = false;
+        addChild(&col);
+        col.addChild(&words);
+    };
+    column(nameColumn, txtStageName, NAMEX, NAMEWIDTH, NAMESIZE, -NAMESIZE * 0.75, true, NAMECOLOUR);
+    column(authorColumn, txtUserName, USERX, USERWIDTH, USERSIZE, -USERSIZE * 0.6, false, USERCOLOUR);
     btnPlay = button(*this, "btnPlayStage", PLAYX);
     btnTakeDown = button(*this, "btnTakeDown", TAKEDOWNX);
     takeDownCaption.size = 12;

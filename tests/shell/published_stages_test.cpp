@@ -531,6 +531,17 @@ struct Hostile {
     std::function<httplib::Server::Handler(FakeServer&)> reply;
 };
 
+// Where each case is served: its reply under its name, or a port nobody listens on.
+template <typename Cases>
+std::vector<std::string> addressesOf(FakeServer& fake, const Cases& cases) {
+    std::vector<std::string> bases;
+    for (const auto& c : cases) {
+        bases.push_back(c.hostile.reply ? fake.serve(c.hostile.name, c.hostile.reply(fake))
+                                        : "http://127.0.0.1:" + std::to_string(closedPort()));
+    }
+    return bases;
+}
+
 std::string manyRows(int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s += (i ? "|r" : "r") + std::to_string(i) + ",Stage " + std::to_string(i) + ",u";
@@ -566,11 +577,7 @@ TEST_F(PublishedStages, HostileListingsKeepTheFramesComingAndTheRowsAsTheyWere) 
         {{"invalid UTF-8", text("v,\xff\xfe name,\xc3(|w,ok\xe2\x82,\xed\xa0\x80")},
          {{"v", "\xff\xfe name", "\xc3(", 20}, {"w", "ok\xe2\x82", "\xed\xa0\x80", 65}}, ""},
     };
-    std::vector<std::string> bases;
-    for (const auto& c : cases) {
-        bases.push_back(c.hostile.reply ? fake.serve(c.hostile.name, c.hostile.reply(fake))
-                                        : "http://127.0.0.1:" + std::to_string(closedPort()));
-    }
+    std::vector<std::string> bases = addressesOf(fake, cases);
     Game& g = play(bases[0]);
     g.select->openStages(5);
     const nlohmann::json progress = g.progress();
@@ -639,11 +646,7 @@ TEST_F(PublishedStages, HostileStageRepliesLeaveTheListShownAndSaySo) {
         {{"not XML", text("<stage><blocks>")}, UNREADABLE},
         {{"a hundred thousand pieces", text(manyPieces(100'000))}, UNREADABLE},
     };
-    std::vector<std::string> bases;
-    for (const auto& c : cases) {
-        bases.push_back(c.hostile.reply ? fake.serve(c.hostile.name, c.hostile.reply(fake))
-                                        : "http://127.0.0.1:" + std::to_string(closedPort()));
-    }
+    std::vector<std::string> bases = addressesOf(fake, cases);
     Game& g = play(bases[0]);
     g.select->openStages(5);
     const nlohmann::json progress = g.progress();
