@@ -48,6 +48,11 @@ bench: build
 SANITIZED_BUILD ?= build-clang
 SANITIZED_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVO_SANITIZE=ON -DHALVO_BUILD_BENCH=OFF
 SANITIZED_FLAGS += $(CI_DEBUG_FLAGS)
+# CI fuzzes with the sanitized build itself, made once with the fuzzer's instrumentation as
+# well, rather than building everything a third time (FUZZ_FLAGS below are then the same).
+ifeq ($(CI),true)
+SANITIZED_FLAGS += -DHALVO_FUZZ=ON
+endif
 
 test-sanitized: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(SANITIZED_BUILD) $(SANITIZED_FLAGS) > $(SANITIZED_BUILD).configure.log || (cat $(SANITIZED_BUILD).configure.log; exit 1)
@@ -58,12 +63,18 @@ test-sanitized: deps
 # at a time. What it finds that is new goes to $(FUZZ_BUILD)/corpus/<target>/, never into
 # fuzz/corpus/; a crash leaves its input in $(FUZZ_BUILD)/artifacts/ and fails the run. To
 # keep a crash, copy its input into fuzz/corpus/<target>/ under a name that says what it does.
+ifeq ($(CI),true)
+FUZZ_BUILD = $(SANITIZED_BUILD)
+endif
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_PARALLEL ?= 2
 FUZZ_TARGETS := stage store inputs
 FUZZ_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVO_FUZZ=ON -DHALVO_BUILD_BENCH=OFF
 FUZZ_FLAGS += $(CI_DEBUG_FLAGS)
+ifeq ($(CI),true)
+FUZZ_FLAGS = $(SANITIZED_FLAGS)
+endif
 # Inputs longer than this are not tried: each is a whole stage, store or inputs file, and a
 # longer one mostly costs time.
 FUZZ_MAXLEN_stage := 65536

@@ -1,11 +1,12 @@
 // The browser benchmark of the web build (`make bench-web`): in headless Chromium on a phone's
 // viewport, the time from the page's navigation to the game's first frame (the select screen),
-// then 30 seconds of stage 20's solution played as key events: the game's frames a second and
+// then 30 seconds of stage 20's solution played as the page's key events, each in step with the
+// game's frames (so that it wins every time): the game's frames a second and
 // the longest frame. Prints one JSON line. Goals: a steady 30 frames a second, no frame over
 // 33 ms, the select screen within 3 s from a local server.
 //   usage: node --experimental-websocket web/bench-web.mjs PAGE_DIR [WIDTHxHEIGHT[@SCALE]]
 import { join } from 'node:path';
-import { canvasToPage, emulatePhone, gameReady, key, playInputs, readInputs, servePage, sleep,
+import { canvasToPage, emulatePhone, gameReady, key, playInputsInStep, readInputs, servePage, sleep,
   startBrowser, tap } from './harness.mjs';
 
 const [pageDir, size = '844x390@2'] = process.argv.slice(2);
@@ -28,17 +29,19 @@ const RECORD = `(() => {
   requestAnimationFrame(step);
   return true;
 })()`;
-// Page-side: what the trace says, with the game's own counters (src/platform/web/web_run.cpp:
-// the longest gap between two runs of its loop, the longest time one run took).
+// Page-side: what the trace says, with the game's own counters (src/platform/web/web_run.cpp):
+// the longest a game frame stayed on the screen (between two refreshes that ran game frames,
+// by the refreshes' own time stamps), the longest time one run of its loop took.
 const SUMMARY = `(() => {
   window.halvoStopTrace = true;
   const t = halvoTrace, s = Module.halvoStats;
   const seconds = (t[t.length - 1][0] - t[0][0]) / 1000;
-  let longest = 0, over = 0;
+  let longestRefresh = 0, over = 0, lastTick = null;
   for (let i = 1; i < t.length; ++i) {
-    const gap = t[i][0] - t[i - 1][0];
-    longest = Math.max(longest, gap);
-    if (gap > ${FRAME_BUDGET_MS} + 1) ++over;
+    longestRefresh = Math.max(longestRefresh, t[i][0] - t[i - 1][0]);
+    if (t[i][1] === t[i - 1][1]) continue;
+    if (lastTick !== null && t[i][0] - lastTick > ${FRAME_BUDGET_MS} + 1) ++over;
+    lastTick = t[i][0];
   }
   // The game's ticks in each whole second: how steady its 30 a second is.
   const perSecond = [];
@@ -50,8 +53,8 @@ const SUMMARY = `(() => {
   return { seconds, animationFrames: t.length - 1, animationFramesPerSecond: (t.length - 1) / seconds,
     gameFramesPerSecond: (t[t.length - 1][1] - t[0][1]) / seconds,
     gameFramesInASecondMin: Math.min(...perSecond), gameFramesInASecondMax: Math.max(...perSecond),
-    drawsPerSecond: s.draws / seconds, longestFrameMs: longest, framesOver33ms: over,
-    longestLoopGapMs: s.longestGapMs, longestFrameWorkMs: s.longestWorkMs };
+    drawsPerSecond: s.draws / seconds, longestFrameMs: s.longestTickGapMs, framesOver33ms: over,
+    longestRefreshGapMs: longestRefresh, longestFrameWorkMs: s.longestWorkMs };
 })()`;
 
 const round = (v) => (typeof v === 'number' ? Math.round(v * 10) / 10 : v);
@@ -82,7 +85,7 @@ try {
   await sleep(200);
   const since = page.console.length;
   await page.evaluate(RECORD);
-  const playing = playInputs(page, readInputs(join(top, 'data/stage20.inputs')));
+  const playing = playInputsInStep(page, readInputs(join(top, 'data/stage20.inputs')));
   await sleep(MEASURE_MS);
   const frames = await page.evaluate(SUMMARY);
   await playing;

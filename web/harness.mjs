@@ -225,3 +225,33 @@ export async function playInputs(page, holds, stop = () => false) {
   for (const k of down) await key(page, k, false);
   return (performance.now() - start) / 1000;
 }
+
+// Plays the holds in the page itself, in step with the game's own frames: after each animation
+// frame (the game's runs first) it sets the keys of the next frame to come, as key events of
+// the page, so every hold lasts exactly its frames however the refreshes fall. It counts the
+// game's frames by Module.halvoStats (set it first); resolves when the holds have run out.
+export function playInputsInStep(page, holds) {
+  const codes = Object.fromEntries(Object.entries(KEYS).map(([k, v]) => [k, [v.key, v.code, v.windowsVirtualKeyCode]]));
+  return page.evaluate(`new Promise((done) => {
+    const holds = ${JSON.stringify(holds)}, codes = ${JSON.stringify(codes)};
+    const send = (type, k) => {
+      const [key, code, keyCode] = codes[k];
+      const e = new KeyboardEvent(type, { key, code, bubbles: true, cancelable: true });
+      Object.defineProperty(e, 'keyCode', { get: () => keyCode });
+      Object.defineProperty(e, 'which', { get: () => keyCode });
+      document.dispatchEvent(e);
+    };
+    const first = Module.halvoStats.ticks || 0;
+    let down = new Set(), hold = 0, end = holds.length ? holds[0].frames : 0;
+    const step = () => {
+      const next = (Module.halvoStats.ticks || 0) - first;  // the frame the game runs next
+      while (hold < holds.length && next >= end) { ++hold; if (hold < holds.length) end += holds[hold].frames; }
+      const keys = new Set(hold < holds.length ? holds[hold].keys : []);
+      for (const k of down) if (!keys.has(k)) send('keyup', k);
+      for (const k of keys) if (!down.has(k)) send('keydown', k);
+      down = keys;
+      if (hold < holds.length) requestAnimationFrame(step); else done(next);
+    };
+    step();
+  })`);
+}

@@ -4,15 +4,16 @@
 
 namespace halvo {
 
-FramePacer::FramePacer(uint64_t countsPerSecond, int framesPerSecond)
+FramePacer::FramePacer(uint64_t countsPerSecond, int framesPerSecond, uint64_t lead)
     : freq_(std::max<uint64_t>(countsPerSecond, 1)),
-      fps_(static_cast<uint64_t>(std::max(framesPerSecond, 1))) {}
+      fps_(static_cast<uint64_t>(std::max(framesPerSecond, 1))),
+      lead_(std::min(lead, freq_ / fps_) * fps_) {}
 
 int FramePacer::framesDue(uint64_t now) {
     if (!started_) {
         started_ = true;
         last_ = now;
-        owed_ = 0;
+        owed_ = lead_;
         return 1;
     }
     // A counter that stepped back (it should not) counts as no time passing. Anything past
@@ -22,7 +23,7 @@ int FramePacer::framesDue(uint64_t now) {
     owed_ += elapsed * fps_;
     uint64_t due = owed_ / freq_;
     if (due > MAXCATCHUP) {
-        owed_ = 0;
+        owed_ = lead_;
         return MAXCATCHUP;
     }
     owed_ -= due * freq_;

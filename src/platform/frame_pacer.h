@@ -13,7 +13,11 @@ public:
     // the rest of the lost time is dropped rather than played back at high speed.
     static constexpr int MAXCATCHUP = 4;
 
-    explicit FramePacer(uint64_t countsPerSecond, int framesPerSecond = 30);
+    // `lead`: how many counts before its exact time each frame falls due. A caller looked at
+    // only on the display's refreshes (the browser's animation frames) leads by a part of a
+    // refresh, so that a frame due right on a refresh does not slip to the next one, and back,
+    // with every small wobble of the clock.
+    explicit FramePacer(uint64_t countsPerSecond, int framesPerSecond = 30, uint64_t lead = 0);
 
     // Frames due at counter value `now`. The first call starts the pacing and owes one
     // frame, so the game shows something at once.
@@ -29,6 +33,7 @@ private:
     uint64_t last_ = 0;
     // Elapsed time in counts times frames per second: a frame is due per `freq_` of it.
     uint64_t owed_ = 0;
+    uint64_t lead_;  // in the units of owed_
 };
 
 }  // namespace halvo

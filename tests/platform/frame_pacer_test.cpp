@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace halvo {
 namespace {
 
@@ -53,6 +55,35 @@ TEST(FramePacer, SaysHowLongToWaitForTheNextFrame) {
     uint64_t wait = odd.countsUntilNext(0);
     EXPECT_EQ(odd.framesDue(wait - 1), 0);
     EXPECT_EQ(odd.framesDue(wait), 1);
+}
+
+TEST(FramePacer, ALeadKeepsFramesOnEveryOtherRefreshOfAWobblyClock) {
+    // Animation frames at 60 Hz whose time stamps wobble by up to 2 ms either way, in
+    // microseconds: each game frame should come on every second refresh, never on a third.
+    const uint64_t us = 1'000'000;
+    uint32_t seed = 12345;
+    auto wobble = [&] {
+        seed = seed * 1'103'515'245u + 12'345u;
+        return static_cast<int64_t>((seed >> 8) % 4001) - 2000;
+    };
+    for (uint64_t lead : {uint64_t{0}, us / 30 / 8}) {
+        FramePacer pacer(us, 30, lead);
+        int longest = 0, sinceFrame = 0, frames = 0;
+        for (int k = 0; k < 60 * 600; ++k) {
+            uint64_t t = 5'000'000 + static_cast<uint64_t>(k) * us / 60 + wobble();
+            int due = pacer.framesDue(t);
+            frames += due;
+            ++sinceFrame;
+            if (due > 0) {
+                if (k > 0) longest = std::max(longest, sinceFrame);
+                sinceFrame = 0;
+            }
+        }
+        // Still exactly 30 a second over ten minutes, as without a lead.
+        EXPECT_NEAR(frames, 1 + 30 * 600, 2) << "lead " << lead;
+        if (lead == 0) EXPECT_EQ(longest, 3) << "the wobble shows without a lead";
+        else EXPECT_EQ(longest, 2) << "lead " << lead;
+    }
 }
 
 }  // namespace

@@ -155,6 +155,27 @@ bool SdlWindow::saveScreenshot(const std::string& path, std::string& error) {
     return ok;
 }
 
+bool takeEvents(Platform& platform, SdlWindow& window, SdlAudio* audio, InputDispatcher& input,
+                RedrawGate& redraw) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        bool goOn = true;
+        if (audio && e.type == audio->eventType()) {
+            audio->handleEvent(e);
+        } else {
+            // The window's contents may be lost when it is shown again, resized or focused.
+            if (e.type == SDL_WINDOWEVENT || e.type == SDL_RENDER_TARGETS_RESET ||
+                e.type == SDL_RENDER_DEVICE_RESET) {
+                redraw.force();
+            }
+            goOn = window.formsTake(e) || input.dispatch(e, window.renderer());
+        }
+        platform.releaseDeferred();
+        if (!goOn) return false;
+    }
+    return true;
+}
+
 int runFrameLoop(Platform& platform, SdlWindow& window, SdlAudio* audio,
                  const LoopSettings& settings) {
     InputDispatcher input(platform);
@@ -166,22 +187,7 @@ int runFrameLoop(Platform& platform, SdlWindow& window, SdlAudio* audio,
     RedrawGate redraw;
 
     for (;;) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            bool goOn = true;
-            if (audio && e.type == audio->eventType()) {
-                audio->handleEvent(e);
-            } else {
-                // The window's contents may be lost when it is shown again, resized or focused.
-                if (e.type == SDL_WINDOWEVENT || e.type == SDL_RENDER_TARGETS_RESET ||
-                    e.type == SDL_RENDER_DEVICE_RESET) {
-                    redraw.force();
-                }
-                goOn = window.formsTake(e) || input.dispatch(e, window.renderer());
-            }
-            platform.releaseDeferred();
-            if (!goOn) return 0;
-        }
+        if (!takeEvents(platform, window, audio, input, redraw)) return 0;
         if (audio) audio->pump();
 
         int due = 1;

@@ -17,7 +17,9 @@
 
 namespace halvo {
 
+class InputDispatcher;
 class Platform;
+class RedrawGate;
 class SdlAudio;
 
 class SdlWindow : public WindowControl {
@@ -66,6 +68,12 @@ struct LoopSettings {
     // Run before each frame of play (scripted keys, say).
     std::function<void()> beforeFrame;
 };
+
+// What every frame does first, on the desktop and in the browser: hands SDL's waiting events
+// on (the sound's own to the audio, the rest to the text fields or else the game) and has a
+// window that may have lost its contents drawn again. False, at once, when the user quit.
+bool takeEvents(Platform& platform, SdlWindow& window, SdlAudio* audio, InputDispatcher& input,
+                RedrawGate& redraw);
 
 // Runs the game until it quits; returns the process's exit status.
 int runFrameLoop(Platform& platform, SdlWindow& window, SdlAudio* audio,

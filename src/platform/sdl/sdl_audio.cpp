@@ -247,6 +247,13 @@ void SdlAudio::handleEvent(const SDL_Event& e) {
     if (onComplete) onComplete(h);
 }
 
+void SdlAudio::makeEverySound() {
+    for (const auto* ids : {&cueSoundIds(), &musicIds()}) {
+        for (const std::string& id : *ids) load(id);
+    }
+    pump();
+}
+
 void SdlAudio::pump() {
     for (auto it = making_.begin(); it != making_.end();) {
         if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {

@@ -62,6 +62,10 @@ public:
     void handleEvent(const SDL_Event& e);
     // Between frames: starts what waited for sounds whose synthesis has finished.
     void pump();
+    // Starts making every cue and music piece now. Where sounds cannot be made off the
+    // program's thread (the browser), this is done before the first frame, so that no frame
+    // of play waits for one (a music piece takes a good part of a second).
+    void makeEverySound();
 
 private:
     SdlAudio(Uint32 eventType, int frequency, Uint16 format, int channels);

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,10 +41,10 @@ auto find(Range&& r, const T& value, Proj proj = {}) {
 }  // namespace std::ranges
 #endif
 
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
-namespace std {
+// The number conversions themselves, always built, so that the desktop's tests can hold them
+// against its own library's: the stage texts and stores the browser writes must be the same.
+namespace halvo::compat {
 
-namespace halvo_compat {
 // The fewest significant digits that read back as `v`, in printf's %e form.
 inline int shortestScientific(double v, char* buf, size_t size) {
     int n = 0;
@@ -53,14 +54,14 @@ inline int shortestScientific(double v, char* buf, size_t size) {
     }
     return n;
 }
-}  // namespace halvo_compat
 
-// The shortest form that reads back as `value`, as the standard's to_chars without a precision.
-inline to_chars_result to_chars(char* first, char* last, double value, chars_format format) {
+// The shortest form that reads back as `value`, as the standard's to_chars without a precision
+// (fixed or scientific; the callers ask for no other).
+inline std::to_chars_result toChars(char* first, char* last, double value, std::chars_format format) {
     char sci[64];
-    int n = halvo_compat::shortestScientific(value, sci, sizeof sci);
+    int n = shortestScientific(value, sci, sizeof sci);
     std::string out;
-    if (format == chars_format::scientific) {
+    if (format == std::chars_format::scientific) {
         // printf writes at least two exponent digits; to_chars too ("1e+21", "1.5e-07").
         out.assign(sci, static_cast<size_t>(n));
     } else {
@@ -71,21 +72,19 @@ inline to_chars_result to_chars(char* first, char* last, double value, chars_for
             if (*p >= '0' && *p <= '9') digits += *p;
         }
         bool negative = sci[0] == '-';
-        if (exponent >= 17) {
-            // Every fixed form is as long here: the exact value's digits.
+        int point = exponent + 1;  // digits before the decimal point
+        if (point > 0 && static_cast<size_t>(point) >= digits.size()) {
+            // A whole number: every fixed form of it is as long, and the standard takes the one
+            // nearest the value, which is its exact digits.
             char big[400];
             int m = std::snprintf(big, sizeof big, "%.0f", value);
             out.assign(big, static_cast<size_t>(m));
         } else {
             if (negative) out += '-';
-            int point = exponent + 1;  // digits before the decimal point
             if (point <= 0) {
                 out += "0.";
                 out.append(static_cast<size_t>(-point), '0');
                 out += digits;
-            } else if (static_cast<size_t>(point) >= digits.size()) {
-                out += digits;
-                out.append(static_cast<size_t>(point) - digits.size(), '0');
             } else {
                 out += digits.substr(0, static_cast<size_t>(point));
                 out += '.';
@@ -93,25 +92,57 @@ inline to_chars_result to_chars(char* first, char* last, double value, chars_for
             }
         }
     }
-    if (out.size() > static_cast<size_t>(last - first)) return {last, errc::value_too_large};
+    if (out.size() > static_cast<size_t>(last - first)) return {last, std::errc::value_too_large};
     std::memcpy(first, out.data(), out.size());
-    return {first + out.size(), errc()};
+    return {first + out.size(), std::errc()};
 }
 
-// Plain decimal text only (no "inf", "nan" or hexadecimal: the callers let none through).
+// Decimal text as from_chars reads it: an optional '-', digits with an optional point, an
+// optional exponent; the longest such start is read. No "inf", "nan" or hexadecimal (the
+// callers let none through).
+inline std::from_chars_result fromChars(const char* first, const char* last, double& value) {
+    auto digitAt = [&](const char* p) { return p < last && *p >= '0' && *p <= '9'; };
+    const char* p = first;
+    if (p < last && *p == '-') ++p;
+    const char* whole = p;
+    while (digitAt(p)) ++p;
+    bool anyDigits = p > whole;
+    if (p < last && *p == '.') {
+        const char* fraction = p + 1;
+        const char* q = fraction;
+        while (digitAt(q)) ++q;
+        if (anyDigits || q > fraction) p = q;
+        anyDigits = anyDigits || q > fraction;
+    }
+    if (!anyDigits) return {first, std::errc::invalid_argument};
+    if (p < last && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        if (q < last && (*q == '+' || *q == '-')) ++q;
+        const char* power = q;
+        while (digitAt(q)) ++q;
+        if (q > power) p = q;
+    }
+    std::string text(first, p);
+    errno = 0;
+    double v = std::strtod(text.c_str(), nullptr);
+    // strtod also says ERANGE of a result below the normal range that it could still give.
+    if (errno == ERANGE && (v == 0 || !std::isfinite(v))) return {p, std::errc::result_out_of_range};
+    value = v;
+    return {p, std::errc()};
+}
+
+}  // namespace halvo::compat
+
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+namespace std {
+
+inline to_chars_result to_chars(char* first, char* last, double value, chars_format format) {
+    return halvo::compat::toChars(first, last, value, format);
+}
+
 inline from_chars_result from_chars(const char* first, const char* last, double& value,
                                     chars_format = chars_format::general) {
-    std::string text(first, last);
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || std::isspace(static_cast<unsigned char>(text[0]))) {
-        return {first, errc::invalid_argument};
-    }
-    const char* ptr = first + (end - text.c_str());
-    if (errno == ERANGE) return {ptr, errc::result_out_of_range};
-    value = v;
-    return {ptr, errc()};
+    return halvo::compat::fromChars(first, last, value);
 }
 
 }  // namespace std

@@ -8,8 +8,11 @@
 namespace halvo {
 
 WebHttp::~WebHttp() {
-    // Closing a fetch that is still running aborts it; its callbacks do not come.
-    for (auto& [fetch, t] : transfers_) emscripten_fetch_close(fetch);
+    // Closing a running fetch aborts it and calls its error callback from inside the close:
+    // the transfers are let go of first, so that call finds nobody to tell.
+    auto running = std::move(transfers_);
+    for (auto& [fetch, t] : running) t->owner = nullptr;
+    for (auto& [fetch, t] : running) emscripten_fetch_close(fetch);
 }
 
 void WebHttp::get(const std::string& url, Done done) {
@@ -34,6 +37,7 @@ void WebHttp::start(const std::string& url, std::unique_ptr<Transfer> t, bool po
     attr.timeoutMSecs = static_cast<unsigned long>(TIMEOUT.count());
     attr.onsuccess = finish;
     attr.onerror = finish;
+    attr.onprogress = progressed;
     t->owner = this;
     attr.userData = t.get();
     if (post) {
@@ -55,22 +59,43 @@ void WebHttp::start(const std::string& url, std::unique_ptr<Transfer> t, bool po
 // From the browser's event loop, between frames: the reply is kept for the next poll.
 void WebHttp::finish(emscripten_fetch_t* fetch) {
     auto* t = static_cast<Transfer*>(fetch->userData);
-    WebHttp* self = t->owner;
+    // A fetch closed while running (see cutOff and the destructor) comes here once more,
+    // from inside that close: it is taken care of already.
+    if (!t->owner) return;
     HttpReply reply;
     reply.status = fetch->status;
     if (fetch->status == 0) {
         // No answer: the network, the address, a refused cross-origin read or the timeout.
         reply.error = fetch->statusText[0] ? fetch->statusText : "no answer";
     } else if (fetch->numBytes > MAXREPLY) {
-        reply.error = "the reply is over 4 MiB";
+        reply.error = "the reply is larger than 4 MiB";
     } else {
         reply.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
     }
-    auto it = self->transfers_.find(fetch);
-    if (it != self->transfers_.end()) {
-        self->finished_.emplace_back(std::move(it->second->done), std::move(reply));
-        self->transfers_.erase(it);
-    }
+    t->owner->handOver(fetch, std::move(reply));
+}
+
+// While a reply comes in: the browser keeps it whole until its end, then copies it into the
+// game's memory, so one that grows past the limit is cut off here, before that copy.
+void WebHttp::progressed(emscripten_fetch_t* fetch) {
+    auto* t = static_cast<Transfer*>(fetch->userData);
+    if (!t->owner) return;
+    if (fetch->dataOffset + fetch->numBytes <= MAXREPLY && fetch->totalBytes <= MAXREPLY) return;
+    HttpReply reply;
+    reply.status = fetch->status;
+    reply.error = "the reply is larger than 4 MiB";
+    t->owner->handOver(fetch, std::move(reply));
+}
+
+// The transfer's reply waits for the next poll; the fetch is closed (aborted, when it still
+// runs: its callback then comes at once, and finds no owner).
+void WebHttp::handOver(emscripten_fetch_t* fetch, HttpReply reply) {
+    auto it = transfers_.find(fetch);
+    if (it == transfers_.end()) return;
+    std::unique_ptr<Transfer> t = std::move(it->second);
+    transfers_.erase(it);
+    t->owner = nullptr;
+    finished_.emplace_back(std::move(t->done), std::move(reply));
     emscripten_fetch_close(fetch);
 }
 

@@ -34,6 +34,8 @@ private:
     };
     void start(const std::string& url, std::unique_ptr<Transfer> t, bool post);
     static void finish(emscripten_fetch_t* fetch);
+    static void progressed(emscripten_fetch_t* fetch);
+    void handOver(emscripten_fetch_t* fetch, HttpReply reply);
 
     std::map<emscripten_fetch_t*, std::unique_ptr<Transfer>> transfers_;
     // Replies that have come, handed over at the next poll.

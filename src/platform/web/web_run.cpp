@@ -1,6 +1,7 @@
 // Running the game in the browser: the browser's counterpart of sdl_run.cpp. The page owns the
-// loop, so the frame is a callback of the browser's animation frames that runs as many fixed
-// ticks as are due (the same FramePacer as on the desktop) and draws only a changed screen.
+// loop, so the frame is a callback of the browser's animation frames that takes the events as
+// the desktop's loop does, runs as many fixed ticks as are due (the same FramePacer) and draws
+// only a changed screen.
 // The local stores live in IndexedDB (mounted by the page's pre-js at the data dir) and are
 // copied there after each store flush; a hidden tab counts as the app in the background.
 
@@ -39,7 +40,6 @@ struct WebRun {
     RedrawGate redraw;
     int width = 0, height = 0;
     bool presented = false;
-    double lastFrameStart = 0;  // ms, emscripten_get_now
 };
 
 WebRun* run = nullptr;
@@ -63,48 +63,42 @@ void followCanvasSize(WebRun& r) {
 }
 
 // What the browser's benchmark reads (web/bench-web.mjs): the page sets Module.halvoStats to
-// a fresh object, and each animation frame adds its ticks, its draw, its own time and its gap
-// since the frame before.
-void countFrame(WebRun& r, double start, int ticks, bool drew) {
-    double now = emscripten_get_now();
-    double gap = r.lastFrameStart > 0 ? start - r.lastFrameStart : 0;
-    r.lastFrameStart = start;
+// a fresh object, and each animation frame adds its ticks, its draw and the time its own work
+// took; between two refreshes that ran game frames, the longest wait is the longest a game
+// frame stayed on the screen (33.3 ms when every one comes on time).
+void countFrame(double time, double workMs, double drawMs, int ticks, bool drew) {
     EM_ASM({
         var s = Module.halvoStats;
         if (!s) return;
         s.frames = (s.frames || 0) + 1;
-        s.ticks = (s.ticks || 0) + $0;
-        s.draws = (s.draws || 0) + $1;
-        s.longestWorkMs = Math.max(s.longestWorkMs || 0, $2);
-        if (s.frames > 1) s.longestGapMs = Math.max(s.longestGapMs || 0, $3);
-    }, ticks, drew ? 1 : 0, now - start, gap);
+        s.ticks = (s.ticks || 0) + $1;
+        s.draws = (s.draws || 0) + $2;
+        s.longestWorkMs = Math.max(s.longestWorkMs || 0, $3);
+        s.longestDrawMs = Math.max(s.longestDrawMs || 0, $4);
+        if ($1 > 0) {
+            if (s.lastTickTime !== undefined) s.longestTickGapMs = Math.max(s.longestTickGapMs || 0, $0 - s.lastTickTime);
+            s.lastTickTime = $0;
+        }
+    }, time, ticks, drew ? 1 : 0, workMs, drawMs);
 }
 
-void frame(void*) {
+// One animation frame; `time` is the browser's time stamp of the refresh it is for (ms).
+EM_BOOL frame(double time, void*) {
     WebRun& r = *run;
     double start = emscripten_get_now();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (r.audio && e.type == r.audio->eventType()) {
-            r.audio->handleEvent(e);
-        } else {
-            if (e.type == SDL_WINDOWEVENT || e.type == SDL_RENDER_TARGETS_RESET ||
-                e.type == SDL_RENDER_DEVICE_RESET) {
-                r.redraw.force();
-            }
-            // A page is not quit from inside: closing the tab ends it.
-            if (!r.window->formsTake(e)) r.input->dispatch(e, r.window->renderer());
-        }
-        r.platform->releaseDeferred();
-    }
+    // A page is not quit from inside (closing the tab ends it), so a quit changes nothing.
+    takeEvents(*r.platform, *r.window, r.audio, *r.input, r.redraw);
     followCanvasSize(r);
     if (r.audio) r.audio->pump();
-    int due = r.pacer->framesDue(SDL_GetPerformanceCounter());
+    // The refresh's own time, not the moment this runs: it keeps the beat of the display,
+    // so the game's frames come on every other refresh of a 60 Hz screen.
+    int due = r.pacer->framesDue(static_cast<uint64_t>(time * 1000.0));
     for (int i = 0; i < due; ++i) {
         r.game->beforeFrame();
         r.platform->runFrame();
     }
     bool drew = r.redraw.due(r.platform->root);
+    double drawStart = emscripten_get_now();
     if (drew) {
         r.window->render(r.platform->root);
         r.window->present();
@@ -117,7 +111,9 @@ void frame(void*) {
                       << " ms after the page began loading\n";
         }
     }
-    countFrame(r, start, due, drew);
+    double end = emscripten_get_now();
+    countFrame(time, end - start, end - drawStart, due, drew);
+    return EM_TRUE;
 }
 
 // A hidden tab gets no animation frames, so its notice is passed on at once: the game pauses
@@ -152,6 +148,8 @@ int runWithSdl(const AppOptions& options, const std::string& dataDir, SdlGame& g
     r.game = &game;
     std::unique_ptr<SdlAudio> mixer = SdlAudio::open();
     r.audio = mixer.get();
+    // While the page still says it is loading: no thread here to make them during play.
+    if (mixer) mixer->makeEverySound();
     std::unique_ptr<AudioBackend> backend;
     if (mixer) backend = std::move(mixer);
     else backend = std::make_unique<SilentAudio>();
@@ -186,11 +184,15 @@ int runWithSdl(const AppOptions& options, const std::string& dataDir, SdlGame& g
     platform.releaseDeferred();
 
     r.input = std::make_unique<InputDispatcher>(platform);
-    r.pacer = std::make_unique<FramePacer>(SDL_GetPerformanceFrequency());
+    // Microseconds of the animation frames' clock; each game frame falls due an eighth of
+    // itself early (see FramePacer).
+    constexpr uint64_t MICROS = 1'000'000;
+    r.pacer = std::make_unique<FramePacer>(MICROS, 30, MICROS / 30 / 8);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
     EM_ASM({ if (Module.halvoReady) Module.halvoReady(); });
-    // Every animation frame; never returns (the stack of the caller stays as it is).
-    emscripten_set_main_loop_arg(frame, nullptr, 0, 1);
+    emscripten_request_animation_frame_loop(frame, nullptr);
+    // The page runs on; the caller's stack (the game itself) stays as it is, never unwound.
+    emscripten_exit_with_live_runtime();
     return 0;
 }
 
