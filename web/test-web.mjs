@@ -1,10 +1,13 @@
 // The browser test of the web build (`make test-web`): headless Chromium on a phone's viewport
-// loads the page from a loopback server, a finger starts stage 1, its solution is played as
-// the page's key events and the game says it won; after a reload the progress is still there
+// loads the page from a loopback server, a finger starts stage 1 (and the sound, which is
+// heard at the mixer's output), its solution is played as the page's key events and the game
+// says it won; after a reload the progress is still there
 // (read back from IndexedDB); the published stages are listed from a stage server of the
-// test's own. Then the screenshots of a phone held both ways. Exits non-zero on a failure.
+// test's own, and a listing of 100 MB from a hostile one is cut off. Then the screenshots of a
+// phone held both ways. Exits non-zero on a failure.
 //   usage: node --experimental-websocket web/test-web.mjs PAGE_DIR STAGE_SERVER OUT_DIR
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { canvasToPage, emulatePhone, gameReady, playInputs, readInputs, screenshot, servePage,
@@ -22,11 +25,42 @@ const BOX1 = [197, 560], GLOBE = [547, 430];
 const WIN_SECONDS = 20;     // stage 1's solution is under 9 s
 const SETTINGS = '/halvo/vostrelHalvos.json';
 
+// A listing of `megabytes` MB of letters, sent as fast as the loopback takes it, with no length
+// given beforehand.
+async function serveHostileListing(megabytes) {
+  const chunk = Buffer.alloc(1024 * 1024, 'a');
+  const server = createServer(async (req, res) => {
+    res.writeHead(200, { 'Content-Type': 'text/plain', 'Access-Control-Allow-Origin': '*' });
+    for (let i = 0; i < megabytes && !res.destroyed; ++i) {
+      if (!res.write(chunk)) await new Promise((r) => { res.once('drain', r); res.once('close', r); });
+    }
+    res.end();
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  return { url: `http://127.0.0.1:${server.address().port}`, close: () => server.closeAllConnections() || server.close() };
+}
+
+// The page's sound (SDL's Web Audio output): its state, and the loudest sample it sends out
+// over a second.
+const AUDIOSTATE = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'";
+const LISTEN = `new Promise((done) => {
+  const sdl = Module.SDL2, ear = sdl.audioContext.createAnalyser();
+  sdl.audio.scriptProcessorNode.connect(ear);
+  const samples = new Float32Array(ear.fftSize);
+  let peak = 0, looks = 0;
+  const look = () => {
+    ear.getFloatTimeDomainData(samples);
+    for (const v of samples) peak = Math.max(peak, Math.abs(v));
+    if (++looks < 20) setTimeout(look, 50); else { sdl.audio.scriptProcessorNode.disconnect(ear); done({ state: sdl.audioContext.state, peak }); }
+  };
+  look();
+})`;
+
 let failures = 0;
 const check = (ok, what) => { console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`); if (!ok) ++failures; };
 mkdirSync(outDir, { recursive: true });
 const scratch = mkdtempSync(join(tmpdir(), 'halvo-test-web-'));
-let site, stages, page;
+let site, stages, hostile, page;
 
 async function reload() {
   await page.send('Page.reload', { ignoreCache: true });
@@ -52,15 +86,24 @@ try {
   await sleep(500);
   await screenshot(page, join(outDir, 'web-phone-portrait.png'));
 
+  // Browsers start sound only after a touch or a key; the first touch here starts stage 1,
+  // whose sound is then listened to at the mixer's output for a second while it plays.
+  const soundBefore = await page.evaluate(AUDIOSTATE);
+  check(soundBefore === 'suspended', `the sound waits for the first touch (${soundBefore})`);
+
   // Stage 1: a finger on its box, then its solution as key events, timed at 30 frames a second.
   await tap(page, ...at(BOX1, PORTRAIT));
   await sleep(200);
+  const listening = page.evaluate(LISTEN);
   const since = page.console.length;
   let won = null;
   const winning = page.waitForConsole(/^stage 1 won in /, WIN_SECONDS * 1000, since).then((l) => { won = l; });
   await playInputs(page, readInputs(join(top, 'data/stage01.inputs')), () => won !== null);
   await winning;
   check(won !== null, `stage 1 is won by its solution played as key events${won ? ` ("${won}")` : ''}`);
+  const heard = await listening;
+  check(heard.state === 'running' && heard.peak > 0.01,
+    `the game sounds after the touch (${heard.state}, loudest sample ${heard.peak.toFixed(3)})`);
 
   // The progress is saved to IndexedDB: after a reload the game reads it back from there.
   for (let i = 0; i < 50 && !((await progress()) >= 2); ++i) await sleep(100);
@@ -88,8 +131,30 @@ try {
   await sleep(1000);
   await screenshot(page, join(outDir, 'web-published-portrait.png'));
 
+  // A stage server no real one is: its listing is 100 MB of bytes. The browser's copy is cut
+  // off at 4 MiB before it reaches the game's memory; the panel says there was no answer, and
+  // the frames go on meanwhile.
+  hostile = await serveHostileListing(100);
+  await page.send('Page.navigate', { url: `${site.url}?server=${encodeURIComponent(hostile.url)}` });
+  check(await gameReady(page), 'the page loads against the hostile server');
+  await sleep(300);
+  const heapBefore = await page.evaluate('Module.HEAP8.length');
+  await page.evaluate('Module.halvoStats = {}; 1');
+  const asked = page.console.length;
+  await tap(page, ...at(GLOBE, PORTRAIT));
+  const cut = await page.waitForConsole(/^stage listing: the reply is larger than 4 MiB/, 10000, asked);
+  check(cut !== null, `a 100 MB listing is cut off${cut ? ` ("${cut}")` : ''}`);
+  const heapAfter = await page.evaluate('Module.HEAP8.length');
+  check(heapAfter - heapBefore < 16 * 1024 * 1024, `the game's memory grew by ${((heapAfter - heapBefore) / 1048576).toFixed(1)} MiB only`);
+  const ticks = await page.evaluate('Module.halvoStats.ticks || 0');
+  await sleep(1000);
+  const more = (await page.evaluate('Module.halvoStats.ticks || 0')) - ticks;
+  check(more >= 25, `the game runs on after it: ${more} frames in a second`);
+  await screenshot(page, join(outDir, 'web-published-no-answer.png'));
+
   // Stage 1 in play with its touch buttons, on a phone held upright and then sideways.
-  check(await reload(), 'the page loads again');
+  await page.send('Page.navigate', { url });
+  check(await gameReady(page), 'the page loads again');
   await tap(page, ...at(BOX1, PORTRAIT));
   await sleep(1500);
   await screenshot(page, join(outDir, 'web-stage1-portrait.png'));
@@ -110,6 +175,7 @@ try {
 } finally {
   await page?.close();
   stages?.close();
+  hostile?.close();
   site?.close();
   rmSync(scratch, { recursive: true, force: true });
 }

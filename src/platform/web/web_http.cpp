@@ -1,5 +1,6 @@
 #include "platform/web/web_http.h"
 
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <cstring>
@@ -7,12 +8,26 @@
 
 namespace halvo {
 
+namespace {
+
+// Ends a fetch, stopping its browser request first when it still runs: Emscripten 3.1.6's
+// emscripten_fetch_close only forgets the request, which would go on writing into the freed
+// fetch and calling its callbacks. Stopped, its state reads done, so the close calls nothing.
+void endFetch(emscripten_fetch_t* fetch) {
+    if (fetch->readyState != 4) {
+        EM_ASM({ var xhr = Fetch.xhrs[$0 - 1]; if (xhr) xhr.abort(); }, fetch->id);
+    }
+    emscripten_fetch_close(fetch);
+}
+
+}  // namespace
+
 WebHttp::~WebHttp() {
-    // Closing a running fetch aborts it and calls its error callback from inside the close:
-    // the transfers are let go of first, so that call finds nobody to tell.
+    // A fetch closed before it finished may still call its error callback from inside the
+    // close: the transfers are let go of first, so that call finds nobody to tell.
     auto running = std::move(transfers_);
     for (auto& [fetch, t] : running) t->owner = nullptr;
-    for (auto& [fetch, t] : running) emscripten_fetch_close(fetch);
+    for (auto& [fetch, t] : running) endFetch(fetch);
 }
 
 void WebHttp::get(const std::string& url, Done done) {
@@ -59,8 +74,8 @@ void WebHttp::start(const std::string& url, std::unique_ptr<Transfer> t, bool po
 // From the browser's event loop, between frames: the reply is kept for the next poll.
 void WebHttp::finish(emscripten_fetch_t* fetch) {
     auto* t = static_cast<Transfer*>(fetch->userData);
-    // A fetch closed while running (see cutOff and the destructor) comes here once more,
-    // from inside that close: it is taken care of already.
+    // A fetch ended while running (see progressed and the destructor) may come here once
+    // more, from inside its close: it is taken care of already.
     if (!t->owner) return;
     HttpReply reply;
     reply.status = fetch->status;
@@ -87,8 +102,7 @@ void WebHttp::progressed(emscripten_fetch_t* fetch) {
     t->owner->handOver(fetch, std::move(reply));
 }
 
-// The transfer's reply waits for the next poll; the fetch is closed (aborted, when it still
-// runs: its callback then comes at once, and finds no owner).
+// The transfer's reply waits for the next poll; the fetch is ended (see endFetch).
 void WebHttp::handOver(emscripten_fetch_t* fetch, HttpReply reply) {
     auto it = transfers_.find(fetch);
     if (it == transfers_.end()) return;
@@ -96,7 +110,7 @@ void WebHttp::handOver(emscripten_fetch_t* fetch, HttpReply reply) {
     transfers_.erase(it);
     t->owner = nullptr;
     finished_.emplace_back(std::move(t->done), std::move(reply));
-    emscripten_fetch_close(fetch);
+    endFetch(fetch);
 }
 
 void WebHttp::poll() {
