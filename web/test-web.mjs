@@ -22,8 +22,11 @@ const top = new URL('..', import.meta.url).pathname;
 const PORTRAIT = [390, 844], LANDSCAPE = [844, 390];
 // Places on the game's canvas (1024 x 912 units): the first stage's box, the published stages.
 const BOX1 = [197, 560], GLOBE = [547, 430];
+// The slot tools' button, and on their panel the copy fields and the copy button.
+const SLOTSBUTTON = [652, 430], COPYFROM = [377, 488], COPYTO = [377, 530], COPYBUTTON = [839, 509];
 const WIN_SECONDS = 20;     // stage 1's solution is under 9 s
 const SETTINGS = '/halvo/vostrelHalvos.json';
+const EDITORSTAGES = '/halvo/vostrelHalvosEditorStage.json';
 
 // A listing of `megabytes` MB of letters, sent as fast as the loopback takes it, with no length
 // given beforehand.
@@ -151,6 +154,38 @@ try {
   const more = (await page.evaluate('Module.halvoStats.ticks || 0')) - ticks;
   check(more >= 25, `the game runs on after it: ${more} frames in a second`);
   await screenshot(page, join(outDir, 'web-published-no-answer.png'));
+
+  // The slot tools' text fields with a phone's keyboard: a finger on a field gives the page's
+  // own field the focus (so the keyboard shows); what it types reaches the game's field, and a
+  // deletion there is a Backspace. Slot 2 is copied to slot 30 by typing "23", deleting the 3,
+  // then "30".
+  await page.send('Page.navigate', { url });
+  check(await gameReady(page), 'the page loads again');
+  await sleep(300);
+  await tap(page, ...at(SLOTSBUTTON, PORTRAIT));
+  await sleep(300);
+  await tap(page, ...at(COPYFROM, PORTRAIT));
+  await sleep(300);
+  const focused = await page.evaluate('document.activeElement && document.activeElement.id');
+  check(focused === 'typing', `a finger on a text field brings up the phone's keyboard (focus on ${focused})`);
+  await page.send('Input.insertText', { text: '23' });
+  await sleep(100);
+  await page.evaluate("(() => { const f = document.getElementById('typing'); f.value = ''; f.dispatchEvent(new Event('input')); })()");
+  await sleep(100);
+  await tap(page, ...at(COPYTO, PORTRAIT));
+  await sleep(300);
+  await page.send('Input.insertText', { text: '30' });
+  await sleep(100);
+  const typedAt = page.console.length;
+  await tap(page, ...at(COPYBUTTON, PORTRAIT));
+  const copied = await page.waitForConsole(/^copying \d+ to \d+$/, 3000, typedAt);
+  check(copied === 'copying 2 to 30', `the keyboard's typing reaches the game's fields (${copied})`);
+  const slots = await page.evaluate(`(() => { try { return JSON.parse(Module.FS.readFile('${EDITORSTAGES}',
+    { encoding: 'utf8' })).stages; } catch (e) { return null; } })()`);
+  check(slots && slots['30'] && slots['30'] === slots['2'], 'slot 30 holds slot 2\'s stage');
+  await screenshot(page, join(outDir, 'web-slots-typed.png'));
+  const blurred = await page.evaluate("document.activeElement && document.activeElement.id");
+  check(blurred !== 'typing', `with no field typed in, the keyboard goes (focus on ${blurred || 'the page'})`);
 
   // Stage 1 in play with its touch buttons, on a phone held upright and then sideways.
   await page.send('Page.navigate', { url });

@@ -39,6 +39,8 @@ public:
     void present();
     // Whether an event belongs to a form alone (see SdlForms::take).
     bool formsTake(const SDL_Event& e) { return forms_ && forms_->take(e); }
+    // Whether a form's text field has the keyboard.
+    bool typing() const { return forms_ && forms_->typing(); }
     // Writes what render() drew as a PNG. Call before present(), which may discard it.
     bool saveScreenshot(const std::string& path, std::string& error);
 

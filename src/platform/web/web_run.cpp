@@ -10,8 +10,11 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
 #include "platform/draw_walk.h"
 #include "platform/frame_pacer.h"
@@ -40,6 +43,7 @@ struct WebRun {
     RedrawGate redraw;
     int width = 0, height = 0;
     bool presented = false;
+    bool keyboardAsked = false;  // the page's field for a phone's keyboard has the focus
 };
 
 WebRun* run = nullptr;
@@ -111,6 +115,14 @@ EM_BOOL frame(double time, void*) {
                       << " ms after the page began loading\n";
         }
     }
+    // A phone shows its keyboard only for a focused text field of the page: while a form's
+    // field has the keyboard and fingers are in use, the page focuses one of its own and hands
+    // what is typed there back as text (index.html, halvo_typed below).
+    bool keyboard = r.window->typing() && r.platform->root.touchInUse;
+    if (keyboard != r.keyboardAsked) {
+        r.keyboardAsked = keyboard;
+        EM_ASM({ if (Module.halvoKeyboard) Module.halvoKeyboard($0 != 0); }, keyboard);
+    }
     double end = emscripten_get_now();
     countFrame(time, end - start, end - drawStart, due, drew);
     return EM_TRUE;
@@ -129,6 +141,39 @@ EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, voi
 }
 
 }  // namespace
+
+// What a phone's keyboard typed into the page's field (see index.html), as SDL's own text
+// events: 31 bytes at most each, cut between characters.
+extern "C" EMSCRIPTEN_KEEPALIVE void halvo_typed(const char* text) {
+    if (!run || !text) return;
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = SDL_GetWindowID(run->window->window());
+        std::size_t n = std::min(rest.size(), sizeof e.text.text - 1);
+        while (n < rest.size() && n > 0 && (static_cast<unsigned char>(rest[n]) & 0xC0) == 0x80) --n;
+        if (n == 0) break;  // not UTF-8: nothing to cut it at
+        std::memcpy(e.text.text, rest.data(), n);
+        SDL_PushEvent(&e);
+        rest.remove_prefix(n);
+    }
+}
+
+// The keyboard's delete key where it gives no key of its own (a phone's keyboard changes the
+// field instead): a Backspace pressed and let go.
+extern "C" EMSCRIPTEN_KEEPALIVE void halvo_erased() {
+    if (!run) return;
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = SDL_GetWindowID(run->window->window());
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+        e.key.keysym.sym = SDLK_BACKSPACE;
+        SDL_PushEvent(&e);
+    }
+}
 
 int runWithSdl(const AppOptions& options, const std::string& dataDir, SdlGame& game,
                std::optional<std::chrono::steady_clock::time_point>) {
