@@ -59,6 +59,10 @@ const LISTEN = `new Promise((done) => {
   look();
 })`;
 
+const visibility = (hidden) => `Object.defineProperty(document, 'hidden', { value: ${hidden}, configurable: true });
+  Object.defineProperty(document, 'visibilityState', { value: '${hidden ? 'hidden' : 'visible'}', configurable: true });
+  document.dispatchEvent(new Event('visibilitychange')); true`;
+
 let failures = 0;
 const check = (ok, what) => { console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`); if (!ok) ++failures; };
 mkdirSync(outDir, { recursive: true });
@@ -193,6 +197,18 @@ try {
   await tap(page, ...at(BOX1, PORTRAIT));
   await sleep(1500);
   await screenshot(page, join(outDir, 'web-stage1-portrait.png'));
+  // A hidden tab is a phone's app gone to the background: the game pauses and its music stops;
+  // shown again, both go on. (Headless Chromium never hides a tab itself: its visibility is
+  // faked here.)
+  await page.evaluate(visibility(true));
+  await sleep(300);
+  const quiet = await page.evaluate(LISTEN);
+  await screenshot(page, join(outDir, 'web-hidden.png'));
+  await page.evaluate(visibility(false));
+  await sleep(300);
+  const again = await page.evaluate(LISTEN);
+  check(quiet.peak < 0.01 && again.peak > 0.01,
+    `a hidden tab stops the sound, shown again it plays (loudest ${quiet.peak.toFixed(3)}, then ${again.peak.toFixed(3)})`);
   await emulatePhone(page, ...LANDSCAPE);
   check(await reload(), 'the page loads in landscape');
   await sleep(500);
