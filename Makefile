@@ -47,11 +47,11 @@ bench: build
 # Warnings are not errors here: clang warns on code that gcc passes.
 SANITIZED_BUILD ?= build-clang
 SANITIZED_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVO_SANITIZE=ON -DHALVO_BUILD_BENCH=OFF
-SANITIZED_FLAGS += $(CI_DEBUG_FLAGS)
 # CI fuzzes with the sanitized build itself, made once with the fuzzer's instrumentation as
-# well, rather than building everything a third time (FUZZ_FLAGS below are then the same).
+# well, rather than building everything a third time (FUZZ_FLAGS below are then the same), and
+# at -O1, as the sanitizers are mostly run: a quarter less to build on CI's two cores.
 ifeq ($(CI),true)
-SANITIZED_FLAGS += -DHALVO_FUZZ=ON
+SANITIZED_FLAGS += "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DHALVO_FUZZ=ON
 endif
 
 test-sanitized: deps
@@ -110,6 +110,11 @@ WEB_CACHE ?= $${XDG_CACHE_HOME:-$$HOME/.cache}/halvo-web
 WEB_NATIVE ?= $(BUILD)
 # Debian's emscripten finds its node modules here.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
+# The page as it is served is optimized fully; CI, which only tests it, builds it at -O1.
+WEB_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+ifeq ($(CI),true)
+WEB_FLAGS += "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG"
+endif
 
 web: deps
 	@scripts/install-web-deps
@@ -117,7 +122,7 @@ web: deps
 	@cmake -S . -B $(WEB_NATIVE) $(CMAKE_FLAGS) > $(WEB_NATIVE).configure.log || (cat $(WEB_NATIVE).configure.log; exit 1)
 	@cmake --build $(WEB_NATIVE) -j $(JOBS) --target halvo-catalogue bake_assets
 	@mkdir -p $(WEB_BUILD)
-	@$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD)/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	@$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD)/web -G Ninja $(WEB_FLAGS) \
 	  -DHALVO_WEB_DEPS="$(WEB_CACHE)" -DHALVO_NATIVE_DIR=$(abspath $(WEB_NATIVE)) \
 	  -DHALVO_PAGE_DIR=$(abspath $(WEB_BUILD))/halvo > $(WEB_BUILD)/web.configure.log 2>&1 || (cat $(WEB_BUILD)/web.configure.log; exit 1)
 	@$(WEB_ENV) cmake --build $(WEB_BUILD)/web -j $(JOBS)
