@@ -5,11 +5,13 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ifeq ($(CI),true)
 CMAKE_FLAGS += -DHALVO_WERROR=ON
 endif
-# CI builds everything from nothing, three times over, on two cores: there, line tables are all
-# the debug information a failure's report needs, and they cost a third less to build.
+# CI builds everything from nothing, twice over and the page besides, on two cores: there, line
+# tables are all the debug information a failure's report needs, and they cost a third less.
+# It also builds in batches of sources (see the end of CMakeLists.txt), about half the work; a
+# developer's build keeps a file a unit, so that changing one recompiles one.
 ifeq ($(CI),true)
 CI_DEBUG_FLAGS = "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
-CMAKE_FLAGS += $(CI_DEBUG_FLAGS)
+CMAKE_FLAGS += $(CI_DEBUG_FLAGS) -DCMAKE_UNITY_BUILD=ON
 endif
 
 .PHONY: play test bench build deps clean test-sanitized fuzz fuzz-build server install web serve-web web-check
@@ -51,7 +53,7 @@ SANITIZED_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVO_SANITIZE=ON -DHALVO
 # well, rather than building everything a third time (FUZZ_FLAGS below are then the same), and
 # at -O1, as the sanitizers are mostly run: a quarter less to build on CI's two cores.
 ifeq ($(CI),true)
-SANITIZED_FLAGS += "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DHALVO_FUZZ=ON
+SANITIZED_FLAGS += "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DHALVO_FUZZ=ON -DCMAKE_UNITY_BUILD=ON
 endif
 
 test-sanitized: deps
