@@ -112,10 +112,11 @@ WEB_CACHE ?= $${XDG_CACHE_HOME:-$$HOME/.cache}/halvo-web
 WEB_NATIVE ?= $(BUILD)
 # Debian's emscripten finds its node modules here.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
-# The page as it is served is optimized fully; CI, which only tests it, builds it at -O1.
+# The page as it is served is optimized fully; CI, which only tests it, builds it at -O1 and in
+# batches of sources.
 WEB_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 ifeq ($(CI),true)
-WEB_FLAGS += "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG"
+WEB_FLAGS += "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON
 endif
 
 web: deps
