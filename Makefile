@@ -49,11 +49,11 @@ bench: build
 # Warnings are not errors here: clang warns on code that gcc passes.
 SANITIZED_BUILD ?= build-clang
 SANITIZED_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVO_SANITIZE=ON -DHALVO_BUILD_BENCH=OFF
+SANITIZED_FLAGS += $(CI_DEBUG_FLAGS)
 # CI fuzzes with the sanitized build itself, made once with the fuzzer's instrumentation as
-# well, rather than building everything a third time (FUZZ_FLAGS below are then the same), and
-# at -O1, as the sanitizers are mostly run: a quarter less to build on CI's two cores.
+# well, rather than building everything a third time (FUZZ_FLAGS below are then the same).
 ifeq ($(CI),true)
-SANITIZED_FLAGS += "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DHALVO_FUZZ=ON -DCMAKE_UNITY_BUILD=ON
+SANITIZED_FLAGS += -DHALVO_FUZZ=ON -DCMAKE_UNITY_BUILD=ON
 endif
 
 test-sanitized: deps
