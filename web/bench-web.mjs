@@ -54,7 +54,7 @@ const SUMMARY = `(() => {
     gameFramesPerSecond: (t[t.length - 1][1] - t[0][1]) / seconds,
     gameFramesInASecondMin: Math.min(...perSecond), gameFramesInASecondMax: Math.max(...perSecond),
     drawsPerSecond: s.draws / seconds, longestFrameMs: s.longestTickGapMs, framesOver33ms: over,
-    longestRefreshGapMs: longestRefresh, longestFrameWorkMs: s.longestWorkMs };
+    longestRefreshGapMs: longestRefresh, longestFrameWorkMs: s.longestWorkMs, longestDrawMs: s.longestDrawMs };
 })()`;
 
 const round = (v) => (typeof v === 'number' ? Math.round(v * 10) / 10 : v);
