@@ -166,6 +166,12 @@ export async function gameReady(page, ms = 20000) {
   return false;
 }
 
+// Headless Chromium never hides a tab by itself: the page's visibility is faked, as a phone's
+// app going to the background (and coming back) tells it.
+export const setHidden = (page, hidden) => page.evaluate(`Object.defineProperty(document, 'hidden', { value: ${hidden}, configurable: true });
+  Object.defineProperty(document, 'visibilityState', { value: '${hidden ? 'hidden' : 'visible'}', configurable: true });
+  document.dispatchEvent(new Event('visibilitychange')); true`);
+
 export async function tap(page, x, y) {
   await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1 }] });
   await sleep(120);

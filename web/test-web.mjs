@@ -11,7 +11,7 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { canvasToPage, emulatePhone, gameReady, playInputs, readInputs, screenshot, servePage,
-  sleep, startBrowser, startStageServer, tap } from './harness.mjs';
+  setHidden, sleep, startBrowser, startStageServer, tap } from './harness.mjs';
 
 const [pageDir, serverBinary, outDir] = process.argv.slice(2);
 if (!outDir) {
@@ -58,10 +58,6 @@ const LISTEN = `new Promise((done) => {
   };
   look();
 })`;
-
-const visibility = (hidden) => `Object.defineProperty(document, 'hidden', { value: ${hidden}, configurable: true });
-  Object.defineProperty(document, 'visibilityState', { value: '${hidden ? 'hidden' : 'visible'}', configurable: true });
-  document.dispatchEvent(new Event('visibilitychange')); true`;
 
 let failures = 0;
 const check = (ok, what) => { console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`); if (!ok) ++failures; };
@@ -198,13 +194,12 @@ try {
   await sleep(1500);
   await screenshot(page, join(outDir, 'web-stage1-portrait.png'));
   // A hidden tab is a phone's app gone to the background: the game pauses and its music stops;
-  // shown again, both go on. (Headless Chromium never hides a tab itself: its visibility is
-  // faked here.)
-  await page.evaluate(visibility(true));
+  // shown again, both go on.
+  await setHidden(page, true);
   await sleep(300);
   const quiet = await page.evaluate(LISTEN);
   await screenshot(page, join(outDir, 'web-hidden.png'));
-  await page.evaluate(visibility(false));
+  await setHidden(page, false);
   await sleep(300);
   const again = await page.evaluate(LISTEN);
   check(quiet.peak < 0.01 && again.peak > 0.01,

@@ -5,7 +5,6 @@
 // server run in this process.
 
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
@@ -36,6 +35,7 @@
 #include "platform/local_store.h"
 #include "platform/platform.h"
 #include "platform/sdl/curl_http.h"
+#include "run_command.h"
 #include "server/server_test_support.h"
 #include "server/stage_db.h"
 #include "server/stage_server.h"
@@ -761,16 +761,8 @@ SimRun sim(const std::string& args, const std::string& env = "") {
     std::string errFile = (std::filesystem::temp_directory_path() /
                            ("halvo_published_" + std::to_string(getpid()) + "_" + std::to_string(n++) + ".err"))
                               .string();
-    SimRun r;
-    std::string cmd = env + " " + HALVO_SIM_PATH + " published " + args + " 2>" + errFile;
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f) return r;
-    char buf[4096];
-    std::size_t got;
-    while ((got = fread(buf, 1, sizeof buf, f)) > 0) r.out.append(buf, got);
-    int st = pclose(f);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.err = readFile(errFile);
+    test::CommandResult c = test::runCommand(env + " " + HALVO_SIM_PATH + " published " + args + " 2>" + errFile);
+    SimRun r{c.status, c.out, readFile(errFile)};
     std::filesystem::remove(errFile);
     return r;
 }

@@ -1,6 +1,5 @@
 // The headless tool as scripts use it: its output, and its answer to bad input.
 
-#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -16,6 +15,7 @@
 
 #include "shell/catalogue.h"
 #include "shell/fallback_stage.h"
+#include "run_command.h"
 
 namespace {
 
@@ -29,16 +29,8 @@ struct Result {
 
 // Runs halvo-sim with a shell command line; standard error goes to `errFile`.
 Result sim(const std::string& args, const std::string& errFile = "/dev/null") {
-    Result r;
-    std::string cmd = std::string(HALVO_SIM_PATH) + " " + args + " 2>" + errFile;
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) r.out.append(buf, n);
-    int st = pclose(f);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    halvo::test::CommandResult c = halvo::test::runCommand(std::string(HALVO_SIM_PATH) + " " + args + " 2>" + errFile);
+    return {c.status, c.out};
 }
 
 std::string temp(const std::string& name, const std::string& content) {

@@ -2,7 +2,6 @@
 // a desktop and the installed game look for it, the desktop entry and the AppStream metainfo
 // pass their validators, and the installed game, started from another folder, finds its art.
 
-#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "run_command.h"
 
 namespace {
 
@@ -25,15 +25,8 @@ struct Result {
 };
 
 Result shell(const std::string& command) {
-    Result r;
-    FILE* f = popen((command + " 2>&1").c_str(), "r");
-    if (!f) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) r.out.append(buf, n);
-    int st = pclose(f);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    halvo::test::CommandResult c = halvo::test::runCommand(command + " 2>&1");
+    return {c.status, c.out};
 }
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }

@@ -1,11 +1,9 @@
 // The built-in stages played with their solutions through `halvo-sim verify`, and the tool's
 // other commands on the catalogue and the stores.
 
-#include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -15,6 +13,7 @@
 #include "shell/builtin_stages.h"
 #include "platform/local_store.h"
 #include "shell/catalogue.h"
+#include "run_command.h"
 
 namespace halvo {
 namespace {
@@ -27,16 +26,8 @@ struct Result {
 };
 
 Result sim(const std::string& args) {
-    Result r;
-    std::string cmd = std::string(HALVO_SIM_PATH) + " " + args + " 2>/dev/null";
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f) return r;
-    char buf[65536];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) r.out.append(buf, n);
-    int st = pclose(f);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    test::CommandResult c = test::runCommand(std::string(HALVO_SIM_PATH) + " " + args + " 2>/dev/null");
+    return {c.status, c.out};
 }
 
 TEST(HalvoSimVerify, EveryBuiltInStageIsWonByItsSolution) {
